@@ -1,0 +1,23 @@
+# Compile settings shared by every target of our own.
+
+# Bit-stable floating point: no contraction into FMA, never fast-math (it removes
+# the denormal biases and the finiteness checks the engine relies on).
+add_compile_options(-ffp-contract=off -fno-fast-math)
+
+if(VERDELL_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(VERDELL_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT VERDELL_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "VERDELL_SANITIZE must be empty, address or thread")
+endif()
+
+# Warnings for our own code only; JUCE's headers warn a lot with g++ 12 and are
+# included as system headers where we can.
+set(VERDELL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+
+function(verdell_warnings target)
+    target_compile_options(${target} PRIVATE ${VERDELL_WARNINGS})
+endfunction()

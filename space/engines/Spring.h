@@ -1,0 +1,9 @@
+#pragma once
+
+namespace brisquel::space::engines
+{
+/** The spring-tank reverb. */
+class Spring
+{
+};
+} // namespace brisquel::space::engines
