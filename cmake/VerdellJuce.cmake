@@ -4,7 +4,7 @@
 # libraries are linked instead; the VST2 header is not shipped; no web view.
 
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(VERDELL_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg zlib libpng libjpeg)
+pkg_check_modules(VERDELL_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg zlib libpng libjpeg libcurl)
 
 set(VERDELL_JUCE_DEFINITIONS
     JUCE_VST3_CAN_REPLACE_VST2=0
