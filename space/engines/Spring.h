@@ -1,9 +1,113 @@
 #pragma once
 
+#include "space/engines/Engine.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
 namespace brisquel::space::engines
 {
-/** The spring-tank reverb. */
-class Spring
+/** The spring-tank reverb: a stereo input summed to mono feeds up to four dispersive spring
+    lanes and two short chirp loops; the result is a stereo wet signal (the caller mixes dry
+    and wet). It also plays a synthesised strike of the tank and can cage the springs.
+
+    Use: optionally setProbeEnabled (true), then prepare (rate); per block setParameters, then
+    startStrike if a kick fires, then process in chunks. prepare is the only call that
+    allocates; everything else is for the audio thread and allocates, locks and throws nothing. */
+class Spring final : public Engine
 {
+public:
+    /** What the host changes per block. */
+    struct Settings
+    {
+        double preDelayMs = 10.0;  ///< Pre-delay in milliseconds, 0..100.
+        double lowCutHz = 250.0;   ///< Low-cut corner in hertz.
+        double toneHz = 10000.0;   ///< Output low-pass corner in hertz; 20000 or more switches it off.
+        int lowCutSlope = 12;      ///< Low-cut slope in dB per octave: 6, 12 or 24 (anything else counts as 12).
+    };
+
+    /** The tank itself. */
+    struct TankSettings
+    {
+        double tension = 0.5;      ///< Spring tension 0..1 (how strongly the springs disperse).
+        double dwell = 0.0;        ///< Input drive 0..1.
+        int springs = 4;           ///< Number of springs, 2..4.
+        bool lock = false;         ///< Cages the springs: the tank fades out and falls silent.
+    };
+
+    /** A ring of decimated snapshots of the two travelling waves of every lane, read without
+        a lock by a viewer on another thread.
+
+        Frame k lives at frames[(k % frameCapacity) * slotsPerFrame ...]. Its eight slots, in
+        order: lane 0 line A, lane 0 line B, lane 1 line A, lane 1 line B, lane 3 line A,
+        lane 3 line B, lane 2 line A, lane 2 line B (lanes 2 and 3 swap places so that pair p
+        is the viewer's spring p: with 2 springs pairs 0 and 3 move, with 3 springs 0, 1 and 3).
+        One frame is the mean of `decimation` samples.
+
+        Publication, per processed block while armed: the engine stores targetCount (the frame
+        count there will be after the block; release, then a release fence), writes the
+        block's frames (relaxed), then stores writeCount (release). A reader loads writeCount
+        (acquire), copies frames below it (relaxed), issues an acquire fence and loads
+        targetCount: frames below targetCount - frameCapacity may have been overwritten during
+        the copy and must be dropped. Counts are unsigned and wrap. */
+    struct Probe
+    {
+        static constexpr std::uint32_t frameCapacity = 4096;  ///< Frames in the ring.
+        static constexpr int slotsPerFrame = 8;               ///< Floats per frame.
+
+        Probe() noexcept;
+
+        std::atomic<float> frames[frameCapacity * slotsPerFrame];  ///< The ring, frame-major.
+        std::atomic<std::uint32_t> writeCount { 0 };   ///< Frames fully written so far.
+        std::atomic<std::uint32_t> targetCount { 0 };  ///< Frames there will be after the block in progress.
+        std::atomic<std::uint32_t> decimation { 8 };   ///< Engine samples per frame.
+        std::atomic<std::uint8_t> armed { 0 };         ///< Set by the reader while it wants frames.
+    };
+
+    /** Constructs an unprepared engine (48000 Hz values, no storage). */
+    Spring();
+    /** Frees the storage and the probe. */
+    ~Spring() override;
+    Spring (const Spring&) = delete;
+    Spring& operator= (const Spring&) = delete;
+
+    /** Chooses whether the next prepare allocates a probe ring; call before prepare. */
+    void setProbeEnabled (bool enabled) noexcept;
+
+    /** Sizes every buffer for a sample rate, designs the fixed filters and resets the engine
+        to its defaults; the first setParameters afterwards jumps to its values without ramps.
+        A rate that is not finite or not above 0 counts as 48000; others are held to 8 kHz..768 kHz. */
+    void prepare (double sampleRate);
+
+    /** Takes the block's settings; changes glide inside the following process calls. */
+    void setParameters (const Settings& settings, double decaySeconds, const TankSettings& tank) noexcept;
+
+    /** Clears the tank, the strike and the ramps, keeping settings, lane set and lock. */
+    void reset() noexcept override;
+
+    /** Processes numSamples samples (any count; the caller passes at most its prepared block). */
+    void process (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept override;
+
+    /** Starts (or restarts) the strike with a gain 0..1; ignored when not finite or when
+        canStrike is false. */
+    void startStrike (double gain) noexcept;
+
+    /** True when a strike signal exists (the engine is prepared) and the tank is not fully locked. */
+    [[nodiscard]] bool canStrike() const noexcept;
+
+    /** The probe ring, or null when the probe is disabled or the engine not prepared. The
+        pointer stays valid for the engine's lifetime once it exists. */
+    [[nodiscard]] Probe* probe() const noexcept;
+
+    /** The sample rate the engine runs at (48000 until prepared). */
+    [[nodiscard]] double sampleRate() const noexcept;
+
+private:
+    friend struct SpringInspector;
+
+    bool probeEnabled = false;
+    double rate = 48000.0;
+    std::unique_ptr<Probe> probeRing;
 };
 } // namespace brisquel::space::engines
