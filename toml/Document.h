@@ -1,5 +1,13 @@
 #pragma once
 
-namespace toml
-{
-} // namespace toml
+// The TOML subset of preset files: document model, canonical writer and
+// compiled documents. Plain C++, no framework.
+
+#include "toml/CompiledDocument.h"
+#include "toml/Decimal.h"
+#include "toml/Limits.h"
+#include "toml/ParseError.h"
+#include "toml/Position.h"
+#include "toml/Table.h"
+#include "toml/Value.h"
+#include "toml/Writer.h"

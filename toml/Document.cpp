@@ -1,1 +1,0 @@
-#include "toml/Document.h"
