@@ -7,12 +7,51 @@ namespace toml
 {
 bool Table::insert (std::string key, Value value, Position keyPosition)
 {
-    if (findNode (key) != 0)
-        return false;
+    // One descent finds the place, or the key; the path back up is kept for rebalancing.
+    // An AVL tree of any size that fits in memory is far less than this deep.
+    constexpr std::size_t maxHeight = 128;
+    std::uint64_t path[maxHeight];
+    bool wentLeft[maxHeight];
+    std::size_t depth = 0;
+    for (auto n = root; n != 0; ++depth)
+    {
+        const auto order = std::string_view (key).compare (items[n - 1].key);
+        if (order == 0)
+            return false;
+        path[depth] = n;
+        wentLeft[depth] = order < 0;
+        n = order < 0 ? node (n).left : node (n).right;
+    }
 
     items.push_back ({ std::move (key), std::move (value), keyPosition });
     nodes.push_back ({});
-    root = insertNode (root, nodes.size());
+    auto child = static_cast<std::uint64_t> (nodes.size());
+    if (depth == 0)
+    {
+        root = child;
+        return true;
+    }
+
+    while (depth-- > 0)
+    {
+        const auto n = path[depth];
+        auto& link = wentLeft[depth] ? node (n).left : node (n).right;
+        link = child;
+        const auto before = node (n).height;
+        child = rebalance (n);
+        if (child == n && node (n).height == before)
+            return true; // nothing above changes
+        if (child != n)
+        {
+            // A rotation restores the subtree's height from before the insert: attach it and stop.
+            if (depth == 0)
+                root = child;
+            else
+                (wentLeft[depth - 1] ? node (path[depth - 1]).left : node (path[depth - 1]).right) = child;
+            return true;
+        }
+    }
+    root = child;
     return true;
 }
 
@@ -54,11 +93,6 @@ std::uint64_t Table::findNode (std::string_view key) const noexcept
         n = order < 0 ? nodes[n - 1].left : nodes[n - 1].right;
     }
     return 0;
-}
-
-int Table::compareKeys (std::uint64_t a, std::uint64_t b) const noexcept
-{
-    return items[a - 1].key.compare (items[b - 1].key);
 }
 
 std::int32_t Table::heightOf (std::uint64_t n) const noexcept
@@ -108,18 +142,5 @@ std::uint64_t Table::rebalance (std::uint64_t n) noexcept
         return rotateLeft (n);
     }
     return n;
-}
-
-std::uint64_t Table::insertNode (std::uint64_t subtree, std::uint64_t fresh) noexcept
-{
-    if (subtree == 0)
-        return fresh;
-
-    // The key is known to be new, so it goes strictly left or right.
-    if (compareKeys (fresh, subtree) < 0)
-        node (subtree).left = insertNode (node (subtree).left, fresh);
-    else
-        node (subtree).right = insertNode (node (subtree).right, fresh);
-    return rebalance (subtree);
 }
 } // namespace toml

@@ -79,13 +79,11 @@ public:
     TableOrigin origin = TableOrigin::Header;
 
 private:
-    [[nodiscard]] int compareKeys (std::uint64_t a, std::uint64_t b) const noexcept;
     [[nodiscard]] std::int32_t heightOf (std::uint64_t n) const noexcept;
     void updateHeight (std::uint64_t n) noexcept;
     [[nodiscard]] std::uint64_t rotateLeft (std::uint64_t n) noexcept;
     [[nodiscard]] std::uint64_t rotateRight (std::uint64_t n) noexcept;
     [[nodiscard]] std::uint64_t rebalance (std::uint64_t n) noexcept;
-    [[nodiscard]] std::uint64_t insertNode (std::uint64_t subtree, std::uint64_t fresh) noexcept;
     [[nodiscard]] std::uint64_t findNode (std::string_view key) const noexcept;
     [[nodiscard]] IndexNode& node (std::uint64_t n) noexcept { return nodes[n - 1]; }
 

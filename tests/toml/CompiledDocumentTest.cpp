@@ -161,6 +161,28 @@ TEST (TomlCompiled, ReadsTheEncodedTableWithPositions)
                                        "sub = { k = \"raw\" }\nrows = [\n    { k = -0.0 },\n]\nneg = -5\n");
 }
 
+// Built as constant data, the way documents are compiled into the program.
+constexpr char constantPool[] = { 'n', 'a', 'm', 'e', 'm', 'i', 'x', '_', 'p', 'c', 't', 'D', 'u', 'b' };
+constexpr const char* constantPools[] = { constantPool };
+constexpr std::uint64_t constantPoolLengths[] = { sizeof (constantPool) };
+constexpr CompiledNode constantNodes[] = {
+    { .kind = kTable, .firstChild = 1, .childCount = 2, .valueLine = 1, .valueColumn = 1 },
+    { .kind = kString, .key = { 0, 0 }, .keyLength = 4, .string = { 0, 11 }, .stringLength = 3,
+      .valueLine = 1, .valueColumn = 8, .keyLine = 1, .keyColumn = 1 },
+    { .kind = kDecimal, .scale = 1, .value = 400, .key = { 0, 4 }, .keyLength = 7,
+      .valueLine = 2, .valueColumn = 11, .keyLine = 2, .keyColumn = 1 },
+};
+constexpr std::uint32_t constantSorted[] = { 0, 2, 1 };
+constexpr CompiledDocument constantDocument { constantNodes, constantSorted, std::size (constantNodes),
+                                              constantPools, constantPoolLengths, std::size (constantPools) };
+
+TEST (TomlCompiled, ReadsConstantData)
+{
+    const auto document = toml::toTable (constantDocument);
+    EXPECT_EQ (toml::write (document), "name = \"Dub\"\nmix_pct = 40.0\n");
+    EXPECT_EQ (document.find ("mix_pct")->position, (Position { 2, 11 }));
+}
+
 TEST (TomlCompiled, BadReferencesReadAsEmptyStrings)
 {
     struct Case { const char* what; CompiledReference ref; std::uint32_t length; };

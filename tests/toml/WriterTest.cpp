@@ -131,8 +131,8 @@ TEST (TomlWriter, RefusesWhatCannotBeReadBack)
         { "empty table array", table ({ { "x", at ({}) } }) },
         { "empty table array in an inline table", table ({ { "x", it ({ { "y", at ({}) } }) } }) },
         { "header path of 17 parts", nestedTables (17, t ({})) },
-        { "key/value at part 17", nestedTables (17, i (1)) },
-        { "inline key at part 17", nestedInline (16) },
+        { "key/value as the 17th key part", nestedTables (17, i (1)) },
+        { "inline key as the 17th key part", nestedInline (16) },
         { "entry 65537", manyEntries (65537) },
         { "output over the document limit", table ({ { "name", s ("Amp Spring") } }), { 18, 65536 } },
     };
