@@ -1,10 +1,18 @@
 #pragma once
 
+#include "space/engines/ChirpLoops.h"
+#include "space/engines/DelayLine.h"
+#include "space/engines/DispersionChain.h"
+#include "space/engines/DwellStage.h"
 #include "space/engines/Engine.h"
+#include "space/engines/InputStage.h"
+#include "space/engines/Svf.h"
+#include "space/engines/ToneStage.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace brisquel::space::engines
 {
@@ -106,8 +114,134 @@ public:
 private:
     friend struct SpringInspector;
 
+    static constexpr int laneCount = 4;
+    static constexpr int sweepInterval = 64;
+
+    template <bool probed>
+    void processRun (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
+    template <bool probed>
+    void processTank (int j) noexcept;
+    void driveSample (float inL, float inR, int j, bool feedChirps) noexcept;
+    /** 1-based sample within the next `limit` at which a lock completes, or 0. */
+    [[nodiscard]] int samplesUntilLocked (int limit) const noexcept;
+    void sweep() noexcept;
+    void probeStep() noexcept;
+    void stepDispersion() noexcept;
+    void stepLaneFades() noexcept;
+    void stepLockFade() noexcept;
+    void applyLaneSet() noexcept;
+    void designLanes() noexcept;
+    void snapDispersion() noexcept;
+    void snapLaneFades() noexcept;
+    void rebuildActiveList() noexcept;
+    void clearLane (int lane) noexcept;
+    void clearLaneStates() noexcept;
+    void clearOutputStages() noexcept;
+    void clearTank (bool withOutputStages) noexcept;
+    [[nodiscard]] double chainDelay (double a, double hz) const noexcept;
+    [[nodiscard]] double chainDelayAtDc (double a) const noexcept;
+
+    // Configuration and the main input stage.
     bool probeEnabled = false;
+    int springCount = 4;
+    bool locked = false;
+    InputStage input;
     double rate = 48000.0;
+    int stretch = 5;
+    int stretchLong = 6;
+    int longStages = 0;
+    bool prepared = false;
+
+    // The last settings taken (non-finite values keep these).
+    double lastPreDelayMs = 10.0;
+    double lastLowCutHz = 250.0;
+    double lastToneHz = 10000.0;
+    double lastDecay = 2.6;
+    double lastTension = 0.5;
+    double lastDwell = 0.0;
+    double decaySeconds = 2.6;
+
+    // Lanes: line pairs, dispersion and the in-loop filters.
+    DelayLine lineA[laneCount], lineB[laneCount];
+    DispersionChain dispersion;
+    float coefficient[laneCount] {};
+    float companion[laneCount] { 1.0f, 1.0f, 1.0f, 1.0f };
+    float targetCoefficient[laneCount] {};
+    float jumpGain[laneCount] { 1.0f, 1.0f, 1.0f, 1.0f };
+    double laneLength[laneCount] {};
+    double readDelay[laneCount] {};
+    // Per-lane filter data is 16-byte aligned: the four lanes run as one vector.
+    alignas (16) float loopGain[laneCount] {};
+    alignas (16) float shelfB0[laneCount] {};
+    alignas (16) float shelfB1[laneCount] {};
+    alignas (16) float shelfA1[laneCount] {};
+    alignas (16) float shelfState[laneCount] {};
+    alignas (16) float lowPassState1[laneCount] {};
+    alignas (16) float lowPassState2[laneCount] {};
+    float lowPassB0 = 0.0f, lowPassB1 = 0.0f, lowPassB2 = 0.0f, lowPassA1 = 0.0f, lowPassA2 = 0.0f;
+    double lowPassPowerDb = 0.0;
+    float rampCoefficient = 0.0f;
+    bool dispersionRamp = false;
+
+    // Fixed filters, drive, tone and chirp loops.
+    Svf dcBlock, lowA, lowB, chirpFeed;
+    DwellStage dwell;
+    ToneStage tone;
+    ChirpLoops chirps;
+    float laneOutputGain = 1.0f;
+    float chirpOutputGain = 1.0f;
+
+    // Lane fades and output crossfades.
+    float level[laneCount] {}, targetLevel[laneCount] {}, inputWeight[laneCount] {};
+    float weightL[laneCount] {}, weightR[laneCount] {};
+    float oldL[laneCount] {}, oldR[laneCount] {}, newL[laneCount] {}, newR[laneCount] {};
+    float crossfade[laneCount] { 1.0f, 1.0f, 1.0f, 1.0f };
+    float laneFadeStep = 0.0f;
+    bool laneActive[laneCount] {};
+    bool laneFading = false;
+    float rotationCos = 1.0f, rotationSin = 0.0f;
+
+    // Lock fade.
+    float lockPosition = 0.0f, lockTarget = 0.0f, lockGain = 1.0f, lockStep = 0.0f;
+    bool lockFading = false;
+    bool fullyLocked = false;
+
+    // Strike.
+    std::vector<float> strikeSignal;
+    int strikePosition = 0;
+    int strikeLength = 0;
+    float strikeGain = 0.0f;
+    InputStage strike;
+    bool strikeActive = false;
+
+    int activeLanes[laneCount] {};
+    int activeCount = 0;
+    bool snapNext = false;
+
+    // Probe.
     std::unique_ptr<Probe> probeRing;
+    int decimation = 8;
+    float inverseDecimation = 0.125f;
+    int decimationCounter = 0;
+    float probeSums[Probe::slotsPerFrame] {};
+    std::uint32_t frameCount = 0;
+    bool probeRan = false;
+
+    int sweepCounter = 0;
+
+    // What the tank pass of a run leaves for its chirp and output passes, per sample.
+    struct RunScratch
+    {
+        float sumL[sweepInterval], sumR[sweepInterval];  // the lanes' output sums
+        float readA[sweepInterval][laneCount], readB[sweepInterval][laneCount];  // lane reads, when taken ahead
+        bool readsTaken = false;
+        float drive[sweepInterval];                      // the tank's feed
+        float chirpDrive[sweepInterval];                 // the chirp loops' feed
+        float lockGain[sweepInterval];
+        bool fading[sweepInterval];
+        float chirp0[sweepInterval], chirp1[sweepInterval];
+        int open = 0;        // leading samples in which the tank sounds; the rest are fully locked
+        int clearedAt = -1;  // the sample at which the lock completed and cleared the tank
+    } run;
 };
 } // namespace brisquel::space::engines

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "space/engines/Spring.h"
+
+namespace brisquel::space::engines
+{
+/** Read access to the engine's internals for the tests (a friend of Spring). */
+struct SpringInspector
+{
+    explicit SpringInspector (const Spring& s) : spring (s) {}
+
+    [[nodiscard]] int stretch() const { return spring.stretch; }
+    [[nodiscard]] int longStages() const { return spring.longStages; }
+    [[nodiscard]] int laneLineLength (int t) const { return spring.lineA[t].length(); }
+    [[nodiscard]] int laneLineBLength (int t) const { return spring.lineB[t].length(); }
+    [[nodiscard]] int chirpLineLength (int i) const { return spring.chirps.lineLength (i); }
+    [[nodiscard]] int inputRingLength() const { return spring.input.ringLength(); }
+    [[nodiscard]] int preDelaySamples() const { return spring.input.preDelaySamples(); }
+    [[nodiscard]] std::size_t dispersionStates() const { return spring.dispersion.stateCount(); }
+    [[nodiscard]] int strikeLength() const { return spring.strikeLength; }
+    [[nodiscard]] const std::vector<float>& strikeSignal() const { return spring.strikeSignal; }
+    [[nodiscard]] int decimation() const { return spring.decimation; }
+    [[nodiscard]] double toneMaximum() const { return spring.tone.maxCutoff(); }
+    [[nodiscard]] float toneG() const { return spring.tone.cutoffG(); }
+    [[nodiscard]] double readDelay (int t) const { return spring.readDelay[t]; }
+    [[nodiscard]] float coefficient (int t) const { return spring.coefficient[t]; }
+    [[nodiscard]] float targetCoefficient (int t) const { return spring.targetCoefficient[t]; }
+    [[nodiscard]] float loopGain (int t) const { return spring.loopGain[t]; }
+    [[nodiscard]] double laneLength (int t) const { return spring.laneLength[t]; }
+    [[nodiscard]] bool laneActive (int t) const { return spring.laneActive[t]; }
+    [[nodiscard]] float laneLevel (int t) const { return spring.level[t]; }
+    [[nodiscard]] bool laneFading() const { return spring.laneFading; }
+    [[nodiscard]] bool dispersionRamp() const { return spring.dispersionRamp; }
+    [[nodiscard]] bool lockFading() const { return spring.lockFading; }
+    [[nodiscard]] bool fullyLocked() const { return spring.fullyLocked; }
+    [[nodiscard]] bool strikeActive() const { return spring.strikeActive; }
+    [[nodiscard]] float strikeGain() const { return spring.strikeGain; }
+    [[nodiscard]] int strikePosition() const { return spring.strikePosition; }
+    [[nodiscard]] const DwellStage& dwell() const { return spring.dwell; }
+    [[nodiscard]] std::uint32_t frameCount() const { return spring.frameCount; }
+    [[nodiscard]] double chainDelayAtDc (double a) const { return spring.chainDelayAtDc (a); }
+    [[nodiscard]] float chirpGain (int i) const { return spring.chirps.feedbackGain (i); }
+    [[nodiscard]] double chirpReadDelay (int i) const { return spring.chirps.readDelay (i); }
+
+private:
+    const Spring& spring;
+};
+} // namespace brisquel::space::engines
