@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace verdell::clap
+{
+/** What one .clap bundle offers: its single plug-in's descriptor texts, the root tag of
+    the processor's state and how to make the processor. */
+struct ClapBundle
+{
+    const char* id = "";
+    const char* name = "";
+    const char* vendor = "";
+    const char* url = "";
+    const char* version = "";
+    const char* description = "";
+    /** Null-terminated list of feature keywords. */
+    const char* const* features = nullptr;
+    /** Root element tag of the processor's binary XML state. */
+    const char* stateRootTag = "";
+    /** Makes a new processor; called on the host's main thread with the framework running. */
+    std::unique_ptr<juce::AudioProcessor> (*createProcessor)() = nullptr;
+};
+
+/** The bundle this library is: defined once by each bundle's own source. */
+const ClapBundle& thisBundle();
+} // namespace verdell::clap
