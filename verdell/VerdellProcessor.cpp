@@ -324,50 +324,6 @@ void VerdellProcessor::removeListener (juce::AudioProcessorListener* listener)
 }
 
 //==============================================================================
-void VerdellProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    {
-        const std::lock_guard<std::mutex> guard (keptLock);
-        if (keptFlag.load())
-        {
-            destData = keptBytes;
-            return;
-        }
-    }
-
-    constexpr int stateVersion = 2;
-    juce::ValueTree root ("Verdell");
-    root.setProperty ("version", stateVersion, nullptr);
-    workspace.save (destData, root);
-}
-
-void VerdellProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName ("Verdell"))
-        return;
-
-    constexpr int newestReadable = 2;
-    const int version = xml->getIntAttribute ("version", 0);
-    if (version > newestReadable)
-    {
-        const std::lock_guard<std::mutex> guard (keptLock);
-        stateNote = "a session saved by a newer Quorvane Verdell (format " + juce::String (version)
-                  + ", this one reads " + juce::String (newestReadable) + "): not loaded";
-        keptBytes.replaceAll (data, (size_t) sizeInBytes);
-        keptFlag.store (true);
-        return;
-    }
-
-    {
-        const std::lock_guard<std::mutex> guard (keptLock);
-        stateNote.clear();
-        keptFlag.store (false);
-        keptBytes.reset();
-    }
-    workspace.restore (data, sizeInBytes, juce::ValueTree::fromXml (*xml));
-}
-
 void VerdellProcessor::dropKeptSession()
 {
     const std::lock_guard<std::mutex> guard (keptLock);

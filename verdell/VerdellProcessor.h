@@ -3,6 +3,7 @@
 #include "space/engines/Spring.h"
 #include "verdell/LoadMeter.h"
 #include "verdell/Parameters.h"
+#include "verdell/PluginState.h"
 #include "verdell/Workspace.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -217,6 +218,13 @@ public:
 
     /** Frees kept newer-format state bytes (the note stays). */
     void dropKeptSession();
+    /** For the setup menu: the newer-format note with what became of the kept bytes; empty
+        when no such state came. */
+    [[nodiscard]] juce::String sessionNote();
+    /** The tank model and look: the restored or chosen one, else "View.settings"'s. */
+    [[nodiscard]] DeviceAndView getDeviceAndView();
+    /** Chooses the tank model (clamped to 0..1) and look (clamped to 0..2). */
+    void setDeviceAndView (int device, int view);
 
 private:
     friend struct ProcessorInspector;
