@@ -164,12 +164,11 @@ const std::vector<RateCase> rateCases {
 
 /** Plays an impulse and about a quarter of a second after it through a new instance,
     checking every block on the way; adds the output's energy after the impulse's own
-    frame to `energyAfter`. The pass-through processor must give back its input. */
+    frame to `energyAfter`. */
 void playImpulse (const ClapLibrary& library, const RateCase& c, double& energyAfter)
 {
     ClapInstance instance (library, verdellId);
     ASSERT_TRUE (instance.isReady());
-    const bool isReverb = instance.parameterNamed ("Decay").has_value();
     ASSERT_TRUE (instance.activate (c.rate, 1, c.maxBlock));
 
     uint32_t position = 0;
@@ -187,10 +186,6 @@ void playImpulse (const ClapLibrary& library, const RateCase& c, double& energyA
         ASSERT_EQ (instance.process (in, out), CLAP_PROCESS_CONTINUE);
         ASSERT_EQ (instance.allocationsInLastProcess(), 0u) << "block " << b;
         ASSERT_TRUE (verdell::test::allFinite (out)) << "block " << b;
-        if (! isReverb)
-        {
-            ASSERT_EQ (out, in) << "block " << b;
-        }
         for (const auto& channel : out)
             for (uint32_t i = position == 0 ? 1 : 0; i < frames; ++i)
                 energyAfter += static_cast<double> (channel[i]) * channel[i];
@@ -199,20 +194,8 @@ void playImpulse (const ClapLibrary& library, const RateCase& c, double& energyA
 }
 } // namespace
 
-TEST (VerdellClapPlugin, ProcessesAnImpulseAtEachRateAndBlockSize)
-{
-    ClapLibrary library (VERDELL_CLAP_BUNDLE);
-    for (const auto& c : rateCases)
-    {
-        SCOPED_TRACE (c.rate);
-        double energy = 0.0;
-        playImpulse (library, c, energy);
-    }
-}
-
-// Enable once the spring engine makes sound (its bodies are still stubs): through the
-// CLAP wrapper an impulse must leave a tail at every rate.
-TEST (VerdellClapPlugin, DISABLED_RingsOnAfterAnImpulse)
+// Through the CLAP wrapper an impulse leaves a reverb tail at every rate and block size.
+TEST (VerdellClapPlugin, RingsOnAfterAnImpulseAtEachRateAndBlockSize)
 {
     ClapLibrary library (VERDELL_CLAP_BUNDLE);
     for (const auto& c : rateCases)

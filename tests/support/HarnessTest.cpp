@@ -40,3 +40,12 @@ TEST (AllocationCounter, CountsOnlyItsOwnThread)
     auto mine = std::make_unique<double> (2.0);
     EXPECT_EQ (counter.count(), afterThread + 1);
 }
+
+TEST (AllocationCounter, PairsNothrowAllocationsWithItsOwnDelete)
+{
+    verdell::test::ScopedAllocationCounter counter;
+    auto* p = new (std::nothrow) int[8];
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (counter.count(), 1u);
+    delete[] p; // ASan reports a mismatch here if new and delete come from different allocators
+}

@@ -98,7 +98,7 @@ TEST (Vst3Processor, ListsTheTenParametersAndTheWrappersBypass)
     EXPECT_TRUE (names.contains ("Bypass"));
 }
 
-TEST (Vst3Processor, DISABLED_TurnsAnImpulseIntoAReverbTail)
+TEST (Vst3Processor, TurnsAnImpulseIntoAReverbTail)
 {
     Hosted hosted;
     ASSERT_NE (hosted.plugin, nullptr);
@@ -112,7 +112,7 @@ TEST (Vst3Processor, DISABLED_TurnsAnImpulseIntoAReverbTail)
     EXPECT_LT (late, early);
 }
 
-TEST (Vst3Processor, DISABLED_AutomationReachesTheEngine)
+TEST (Vst3Processor, AutomationReachesTheEngine)
 {
     Hosted shortDecay;
     Hosted longDecay;
