@@ -54,11 +54,14 @@ public:
         One frame is the mean of `decimation` samples.
 
         Publication, per processed block while armed: the engine stores targetCount (the frame
-        count there will be after the block; release, then a release fence), writes the
-        block's frames (relaxed), then stores writeCount (release). A reader loads writeCount
-        (acquire), copies frames below it (relaxed), issues an acquire fence and loads
-        targetCount: frames below targetCount - frameCapacity may have been overwritten during
-        the copy and must be dropped. Counts are unsigned and wrap. */
+        count there will be after the block), then writes the block's frames, then stores
+        writeCount; all three are release stores. A reader loads writeCount (acquire), copies
+        frames below it with acquire loads, then loads targetCount (acquire): frames below
+        targetCount - frameCapacity may have been overwritten during the copy and must be
+        dropped. (A frame load that returns a newer block's value synchronises with that store,
+        so the later targetCount load sees that block's target or a newer one.) Counts are
+        unsigned and wrap. The armed flag is written by the reader only; the engine reads it
+        once per block. */
     struct Probe
     {
         static constexpr std::uint32_t frameCapacity = 4096;  ///< Frames in the ring.
@@ -94,7 +97,7 @@ public:
     /** Clears the tank, the strike and the ramps, keeping settings, lane set and lock. */
     void reset() noexcept override;
 
-    /** Processes numSamples samples (any count; the caller passes at most its prepared block). */
+    /** Processes numSamples samples (any count: the engine keeps no block size). */
     void process (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept override;
 
     /** Starts (or restarts) the strike with a gain 0..1; ignored when not finite or when

@@ -47,9 +47,6 @@ void Spring::process (const float* inL, const float* inR, float* outL, float* ou
         }
         const auto coming = static_cast<std::uint32_t> ((std::max (numSamples, 0) + decimationCounter) / decimation);
         ring->targetCount.store (frameCount + coming, std::memory_order_release);
-        // Orders the frame stores below after the target: a reader that sees one of them and
-        // then fences with acquire sees this target (or a later one).
-        std::atomic_thread_fence (std::memory_order_release);
     }
     probeRan = probed;
 
@@ -348,7 +345,9 @@ void Spring::probeStep() noexcept
     const std::uint32_t base = (frameCount % Probe::frameCapacity) * Probe::slotsPerFrame;
     for (int k = 0; k < Probe::slotsPerFrame; ++k)
     {
-        probeRing->frames[base + static_cast<std::uint32_t> (k)].store (probeSums[k] * inverseDecimation, std::memory_order_relaxed);
+        // Release: a reader whose (acquire) load returns this value also sees the target
+        // count stored before the block, and so knows whether the slot was overwritten.
+        probeRing->frames[base + static_cast<std::uint32_t> (k)].store (probeSums[k] * inverseDecimation, std::memory_order_release);
         probeSums[k] = 0.0f;
     }
     ++frameCount;

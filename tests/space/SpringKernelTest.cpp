@@ -30,14 +30,37 @@ EngineSetup busySetup()
 
 TEST (SpringKernel, OutputDoesNotDependOnBlockSize)
 {
-    const auto input = burst (20000, 6000, 0.8f);
-    const EngineSetup setup = busySetup();
-    const auto whole = renderFresh (rate, setup, input, static_cast<int> (input.size()));
-    for (const int block : { 1, 63, 64, 65, 512 })
+    // Also with the tank locking (its fade ends inside some block or other) and with a strike
+    // playing: the sweep, the lock and the strike follow the sample count, not the blocks.
+    struct Case
     {
-        const auto out = renderFresh (rate, setup, input, block);
-        EXPECT_EQ (firstDifference (out.left, whole.left), -1) << "block " << block;
-        EXPECT_EQ (firstDifference (out.right, whole.right), -1) << "block " << block;
+        const char* what;
+        EngineSetup setup;
+        bool strike;
+    };
+    EngineSetup locking = busySetup();
+    locking.tank.lock = true;
+    const Case cases[] { { "steady", busySetup(), false }, { "locking", locking, false }, { "struck", busySetup(), true } };
+    const auto input = burst (20000, 6000, 0.8f);
+    for (const auto& c : cases)
+    {
+        const auto renderIn = [&] (int block) {
+            Spring spring;
+            spring.prepare (rate);
+            if (c.strike)
+            {
+                spring.setParameters (c.setup.settings, c.setup.decay, c.setup.tank);
+                spring.startStrike (0.7);
+            }
+            return render (spring, c.setup, input, block);
+        };
+        const auto whole = renderIn (static_cast<int> (input.size()));
+        for (const int block : { 1, 63, 64, 65, 512 })
+        {
+            const auto out = renderIn (block);
+            EXPECT_EQ (firstDifference (out.left, whole.left), -1) << c.what << ", block " << block;
+            EXPECT_EQ (firstDifference (out.right, whole.right), -1) << c.what << ", block " << block;
+        }
     }
 }
 
