@@ -46,12 +46,3 @@ TEST (Vst3Bundle, InstantiatesAndProcessesABlock)
             ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
     plugin->releaseResources();
 }
-
-int main (int argc, char** argv)
-{
-    testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    const int result = RUN_ALL_TESTS();
-    juce::DeletedAtShutdown::deleteAll();
-    return result;
-}

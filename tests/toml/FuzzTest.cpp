@@ -3,6 +3,7 @@
 // document that writes within the limits and reads back to itself. Run under the address
 // and undefined-behaviour sanitizers, any stray read, overflow or leak fails the run.
 
+#include "tests/support/Random.h"
 #include "tests/toml/DocumentCorpus.h"
 #include "toml/Parser.h"
 #include "toml/PositionCounter.h"
@@ -26,25 +27,7 @@ constexpr std::size_t poolSize = 512;
 /** Shorter parsed inputs are not kept: they would crowd out the documents worth mutating. */
 constexpr std::size_t minPooledBytes = 24;
 
-/** splitmix64: the same sequence on every platform and library. */
-class Random
-{
-public:
-    explicit Random (std::uint64_t seed) : state (seed) {}
-
-    std::uint64_t next() noexcept
-    {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15u);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-        return z ^ (z >> 31);
-    }
-
-    std::size_t below (std::size_t n) noexcept { return static_cast<std::size_t> (next() % n); }
-
-private:
-    std::uint64_t state;
-};
+using verdell::test::Random;
 
 /** Pieces of the grammar and of its edges, spliced in whole. */
 const std::vector<std::string>& fragments()

@@ -3,6 +3,7 @@
 // texts; under the address and undefined-behaviour sanitizers, any read outside the
 // buffer, any overflow and any runaway allocation fails the run.
 
+#include "tests/support/Random.h"
 #include "tests/view/RoomFixture.h"
 #include "verdell/view/RoomFileReader.h"
 
@@ -21,26 +22,7 @@ using verdell::test::ExactBuffer;
 using verdell::view::RoomFileImage;
 using Bytes = std::vector<std::uint8_t>;
 
-/** splitmix64: a fixed sequence on every platform and standard library. */
-class Random
-{
-public:
-    explicit Random (std::uint64_t seed) : state (seed) {}
-
-    std::uint64_t next() noexcept
-    {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15u);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-        return z ^ (z >> 31);
-    }
-
-    /** Uniform enough in [0, n), n > 0. */
-    std::size_t below (std::size_t n) noexcept { return static_cast<std::size_t> (next() % n); }
-
-private:
-    std::uint64_t state;
-};
+using verdell::test::Random;
 
 /** Values that sit on the edges of counts, lengths and indices. */
 std::uint32_t edgyWord (Random& random, std::size_t fileSize)
