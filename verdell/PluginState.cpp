@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -288,7 +289,9 @@ void VerdellProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName ("Verdell"))
         return;
 
-    const int version = xml->getIntAttribute ("version", 0);
+    // Read without the framework's integer reader, which overflows on long digit runs.
+    const auto version = (int) juce::jlimit<long long> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                                        diag::parseInteger (xml->getStringAttribute ("version").toRawUTF8()));
     if (version > stateVersion)
     {
         const std::lock_guard<std::mutex> guard (keptLock);

@@ -5,7 +5,9 @@
 
 #include "verdell/WorkspaceIds.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace verdell
 {
@@ -19,6 +21,28 @@ namespace
         const float difference = std::abs (a - b);
         return difference <= std::numeric_limits<float>::min()
             || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+    }
+
+    /** A number as the framework reads one from a state's text (leading blanks, a sign,
+        trailing characters ignored, no number is 0), without the framework's own reader:
+        it overflows an int on long exponents. A number out of range reads as infinite. */
+    double numberOf (const juce::var& value)
+    {
+        if (! value.isString())
+            return (double) value;
+        const auto text = value.toString();
+        const char* p = text.toRawUTF8();
+        const char* const end = p + std::strlen (p);
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+        if (p < end && *p == '+')
+            ++p;
+        double number = 0.0;
+        const auto [stop, error] = std::from_chars (p, end, number);
+        juce::ignoreUnused (stop);
+        if (error == std::errc::result_out_of_range)
+            return std::numeric_limits<double>::infinity();
+        return error == std::errc() ? number : 0.0;
     }
 
     float valueOf (const juce::ValueTree& child, float fallback)
@@ -76,18 +100,32 @@ void Workspace::save (juce::MemoryBlock& destData, juce::ValueTree root)
 
 void Workspace::completeState (juce::ValueTree& state) const
 {
-    for (auto* p : tree.processor.getParameters())
+    // Every child the parameter tree would read gets its value as a number now, a
+    // non-finite one the parameter's default, so that no text of the state reaches the
+    // framework's number reader.
+    for (auto child : state)
     {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (parameter == nullptr)
+        if (child.hasType (presetRefType))
+        {
+            for (int i = 0; i < child.getNumProperties(); ++i)
+            {
+                const auto name = child.getPropertyName (i);
+                child.setProperty (name, numberOf (child.getProperty (name)), nullptr);
+            }
             continue;
-        const double fallback = parameter->convertFrom0to1 (parameter->getDefaultValue());
-        auto child = state.getChildWithProperty (idProperty, parameter->paramID);
-        if (! child.isValid())
-            setStateValue (state, parameter->paramID, fallback);
-        else if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child.getProperty (valueProperty)))
-            child.setProperty (valueProperty, fallback, nullptr);
+        }
+        const auto* parameter = tree.getParameter (child.getProperty (idProperty).toString());
+        if (parameter == nullptr || ! child.hasProperty (valueProperty))
+            continue;
+        const double value = numberOf (child.getProperty (valueProperty));
+        child.setProperty (valueProperty, std::isfinite (value) ? value : (double) parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
     }
+
+    // Every parameter missing from the state gets its default.
+    for (auto* p : tree.processor.getParameters())
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (! state.getChildWithProperty (idProperty, parameter->paramID).isValid())
+                setStateValue (state, parameter->paramID, parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
 std::optional<Workspace::HostState> Workspace::readHostState (const juce::ValueTree& root) const
