@@ -13,6 +13,7 @@ namespace
 {
 using verdell::Workspace;
 using verdell::test::WorkspaceRig;
+using verdell::test::binaryXmlBlob;
 
 juce::MemoryBlock saveOf (verdell::VerdellProcessor& p)
 {
@@ -41,17 +42,6 @@ juce::MemoryBlock blobOf (const juce::String& xmlText)
     if (xml != nullptr)
         juce::AudioProcessor::copyXmlToBinary (*xml, b);
     return b;
-}
-
-/** A binary-XML blob around any text, well-formed or not. */
-juce::MemoryBlock rawBlob (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size() + 1);
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 juce::String rootOf (const juce::MemoryBlock& b)
@@ -412,6 +402,6 @@ TEST (PluginState, StateTextThatWouldRunTheParserDownIsRefused)
     WorkspaceRig rig;
     rig.set ("decay", 4.0f);
     const auto before = saveOf (*rig.processor);
-    restore (*rig.processor, rawBlob ("<Verdell version=\"2\">" + nested (1000000, "<a>", "</a>") + "</Verdell>"));
+    restore (*rig.processor, binaryXmlBlob ("<Verdell version=\"2\">" + nested (1000000, "<a>", "</a>") + "</Verdell>"));
     EXPECT_EQ (saveOf (*rig.processor), before);
 }

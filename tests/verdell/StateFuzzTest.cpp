@@ -11,6 +11,7 @@
 namespace
 {
 using verdell::test::WorkspaceRig;
+using verdell::test::binaryXmlBlob;
 
 constexpr int blobCount = 100000;
 constexpr int fixedPointEvery = 250;
@@ -20,16 +21,6 @@ juce::MemoryBlock saveOf (verdell::VerdellProcessor& p)
     juce::MemoryBlock b;
     p.getStateInformation (b);
     return b;
-}
-
-juce::MemoryBlock wrap (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size() + 1);
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 std::string textOf (const juce::MemoryBlock& b)
@@ -84,7 +75,7 @@ public:
                 }
             }
         }
-        return wrap (t);
+        return binaryXmlBlob (t);
     }
 
     /** Bytes of the blob changed, header included. */
@@ -110,7 +101,7 @@ public:
         if (b.getSize() >= 8 && below (2) == 0)
         {
             // Most random blobs fail at the marker; half get past it.
-            const auto header = wrap ("");
+            const auto header = binaryXmlBlob ("");
             std::memcpy (b.getData(), header.getData(), 4);
         }
         return b;
@@ -119,7 +110,7 @@ public:
     /** The start of one state joined to the end of another. */
     juce::MemoryBlock splice (const std::string& a, const std::string& b)
     {
-        return wrap (a.substr (0, below (a.size() + 1)) + b.substr (below (b.size() + 1)));
+        return binaryXmlBlob (a.substr (0, below (a.size() + 1)) + b.substr (below (b.size() + 1)));
     }
 
     std::mt19937 random;
@@ -156,9 +147,9 @@ TEST (StateFuzz, DamagedStatesNeverCrashAndLeaveAValidState)
         source.tick (6);
         seeds.push_back (saveOf (*source.processor));
     }
-    seeds.push_back (wrap ("<Verdell version=\"1\"><PARAM id=\"decay\" value=\"5.0\"/><PARAM id=\"tone\" value=\"900\"/>"
+    seeds.push_back (binaryXmlBlob ("<Verdell version=\"1\"><PARAM id=\"decay\" value=\"5.0\"/><PARAM id=\"tone\" value=\"900\"/>"
                            "<PARAM id=\"springs\" value=\"1\"/><PARAM id=\"lock\" value=\"1\"/></Verdell>"));
-    seeds.push_back (wrap ("<Verdell version=\"3\" device=\"MK-I\"><Workspace schema=\"2\"/></Verdell>"));
+    seeds.push_back (binaryXmlBlob ("<Verdell version=\"3\" device=\"MK-I\"><Workspace schema=\"2\"/></Verdell>"));
     std::vector<std::string> seedTexts;
     for (const auto& s : seeds)
         seedTexts.push_back (textOf (s));
