@@ -217,7 +217,11 @@ void CompareHistory::select (int index)
     reportChange (Reason::SelectRegister);
 }
 
-bool CompareHistory::undo()
+bool CompareHistory::undo() { return step (&Slot::undo, &Slot::redo, Reason::Undo); }
+
+bool CompareHistory::redo() { return step (&Slot::redo, &Slot::undo, Reason::Redo); }
+
+bool CompareHistory::step (std::vector<Entry> Slot::*from, std::vector<Entry> Slot::*to, Reason reason)
 {
     if (busy)
         return false;
@@ -227,41 +231,19 @@ bool CompareHistory::undo()
     snapshotChange();
 
     auto& slot = activeSlot();
-    if (slot.undo.empty())
+    auto& source = slot.*from;
+    if (source.empty())
         return false;
 
-    auto entry = std::move (slot.undo.back());
-    slot.undo.pop_back();
-    slot.redo.push_back ({ fetchLive(), entry.description, entry.reason });
-    trim (slot.redo);
+    auto entry = std::move (source.back());
+    source.pop_back();
+    auto& target = slot.*to;
+    target.push_back ({ fetchLive(), entry.description, entry.reason });
+    trim (target);
 
     apply (entry.state);
     rebase();
-    reportChange (Reason::Undo);
-    return true;
-}
-
-bool CompareHistory::redo()
-{
-    if (busy)
-        return false;
-    const BusyScope scope { busy };
-
-    closeTransaction();
-    snapshotChange();
-
-    auto& slot = activeSlot();
-    if (slot.redo.empty())
-        return false;
-
-    auto entry = std::move (slot.redo.back());
-    slot.redo.pop_back();
-    slot.undo.push_back ({ fetchLive(), entry.description, entry.reason });
-    trim (slot.undo);
-
-    apply (entry.state);
-    rebase();
-    reportChange (Reason::Redo);
+    reportChange (reason);
     return true;
 }
 

@@ -152,6 +152,8 @@ private:
     void rebase();
     void record (Slot& slot, Entry entry);
     void trim (std::vector<Entry>& list) const;
+    /** Undo or redo: moves the newest entry of `from` into effect, the live state onto `to`. */
+    bool step (std::vector<Entry> Slot::*from, std::vector<Entry> Slot::*to, Reason reason);
     bool snapshotChange();
     void flush();
     void closeTransaction();

@@ -152,10 +152,9 @@ TEST (Parameters, TextToValueWithUnitsClampingAndNaN)
     }
 }
 
-TEST (Parameters, SnapshotOfDefaultsAndOfSetValues)
+/** Every field of a snapshot holds its parameter's default. */
+void expectDefaults (const verdell::params::Values& v)
 {
-    TreeHost host;
-    const auto v = host.raw.snapshot();
     EXPECT_FLOAT_EQ (v.decay, 2.6f);
     EXPECT_FLOAT_EQ (v.tone, 10000.0f);
     EXPECT_FLOAT_EQ (v.tension, 50.0f);
@@ -166,6 +165,13 @@ TEST (Parameters, SnapshotOfDefaultsAndOfSetValues)
     EXPECT_EQ (v.springs, 4);
     EXPECT_FLOAT_EQ (v.kick, 0.0f);
     EXPECT_FALSE (v.lock);
+}
+
+TEST (Parameters, SnapshotOfDefaultsAndOfSetValues)
+{
+    TreeHost host;
+    const auto v = host.raw.snapshot();
+    expectDefaults (v);
 
     auto& decay = host.param ("decay");
     decay.setValueNotifyingHost (decay.convertTo0to1 (5.0f));
@@ -183,25 +189,11 @@ TEST (Parameters, SnapshotStandsInDefaultsForNonFiniteValues)
     TreeHost host;
     for (auto* value : host.raw.values)
         value->store (nan);
-    auto v = host.raw.snapshot();
-    EXPECT_FLOAT_EQ (v.decay, 2.6f);
-    EXPECT_FLOAT_EQ (v.tone, 10000.0f);
-    EXPECT_FLOAT_EQ (v.tension, 50.0f);
-    EXPECT_FLOAT_EQ (v.dwell, 0.0f);
-    EXPECT_FLOAT_EQ (v.predelay, 0.0f);
-    EXPECT_FLOAT_EQ (v.lowcut, 250.0f);
-    EXPECT_FLOAT_EQ (v.mix, 30.0f);
-    EXPECT_EQ (v.springs, 4);
-    EXPECT_FLOAT_EQ (v.kick, 0.0f);
-    EXPECT_FALSE (v.lock);
+    expectDefaults (host.raw.snapshot());
 
     for (auto* value : host.raw.values)
         value->store (-inf);
-    v = host.raw.snapshot();
-    EXPECT_FLOAT_EQ (v.decay, 2.6f);
-    EXPECT_FLOAT_EQ (v.mix, 30.0f);
-    EXPECT_EQ (v.springs, 4);
-    EXPECT_FALSE (v.lock);
+    expectDefaults (host.raw.snapshot());
 
     EXPECT_FLOAT_EQ (params::Raw {}.snapshot().decay, 2.6f); // unbound: defaults, no crash
 }
