@@ -10,7 +10,7 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVERDELL_BUILD_TE
     || { cat build/bench.configure.log; exit 1; }
 cmake --build build/bench -j "$(nproc)" --target benches
 for b in build/bench/bench/*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     "$b" "$@"
 done
