@@ -14,7 +14,9 @@ namespace
 {
 constexpr double pi = std::numbers::pi;
 
-// Supported rates: below 8 kHz the tone range inverts; above 768 kHz the lines grow for no use.
+// Supported rates: at 8 kHz the shortest lane read (about 107 samples) still clears the
+// interpolator's minimum plus the kernel's read-ahead (65) with margin, while a few kHz
+// lower it would not; above 768 kHz the lines grow for no use.
 constexpr double fallbackRate = 48000.0;
 constexpr double lowestRate = 8000.0;
 constexpr double highestRate = 768000.0;
