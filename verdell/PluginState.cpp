@@ -285,9 +285,15 @@ void VerdellProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VerdellProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A state that cannot be read is ignored: the host's API has no way to hear of it.
+    (void) restoreState (data, sizeInBytes);
+}
+
+bool VerdellProcessor::restoreState (const void* data, int sizeInBytes)
+{
     const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName ("Verdell"))
-        return;
+        return false;
 
     // Read without the framework's integer reader, which overflows on long digit runs.
     const auto version = (int) juce::jlimit<long long> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
@@ -299,7 +305,7 @@ void VerdellProcessor::setStateInformation (const void* data, int sizeInBytes)
                   + juce::String (stateVersion) + "): not loaded";
         keptBytes.replaceAll (data, (size_t) sizeInBytes);
         keptFlag.store (true);
-        return;
+        return true;
     }
 
     // Checked before anything changes: a state whose live part is not this processor's is
@@ -307,7 +313,7 @@ void VerdellProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto tree = juce::ValueTree::fromXml (*xml);
     auto restorable = workspace.readHostState (tree);
     if (! restorable.has_value())
-        return;
+        return false;
 
     {
         const std::lock_guard<std::mutex> guard (keptLock);
@@ -319,6 +325,7 @@ void VerdellProcessor::setStateInformation (const void* data, int sizeInBytes)
                                  indexIn (viewNames, tree.getProperty ("view").toString(), 2) };
     deviceAndView.store (packChoice (choice));
     workspace.restore (data, sizeInBytes, std::move (*restorable));
+    return true;
 }
 
 juce::String VerdellProcessor::sessionNote()

@@ -178,6 +178,10 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** Restores a saved state as `setStateInformation` does, and says whether it took it:
+        true when the state was read, or kept unchanged as a newer format's; false when it
+        was ignored (unreadable, foreign, or nesting too deep to parse safely). */
+    bool restoreState (const void* data, int sizeInBytes);
 
     void addListener (juce::AudioProcessorListener* listener) override;
     void removeListener (juce::AudioProcessorListener* listener) override;

@@ -22,6 +22,9 @@ struct ClapBundle
     const char* stateRootTag = "";
     /** Makes a new processor; called on the host's main thread with the framework running. */
     std::unique_ptr<juce::AudioProcessor> (*createProcessor)() = nullptr;
+    /** Hands a state to the processor and says whether it took it. Null: the framework's
+        setStateInformation, which cannot say, is trusted. */
+    bool (*restoreState) (juce::AudioProcessor&, const void* data, int size) = nullptr;
 };
 
 /** The bundle this library is: defined once by each bundle's own source. */

@@ -57,7 +57,7 @@ private:
 };
 
 ClapPlugin::ClapPlugin (const clap_host_t* hostToUse, const clap_plugin_descriptor_t* descriptor, const ClapBundle& bundleToUse)
-    : host (hostToUse), bundle (bundleToUse), state (bundleToUse.stateRootTag)
+    : host (hostToUse), bundle (bundleToUse), state (bundleToUse.stateRootTag, bundleToUse.restoreState)
 {
     bindCalls (plugin);
     plugin.desc = descriptor;

@@ -1,9 +1,12 @@
 #include "targets/clap/ClapState.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace verdell::clap
 {
-ClapState::ClapState (juce::String rootTagToUse)
-    : rootTag (std::move (rootTagToUse))
+ClapState::ClapState (juce::String rootTagToUse, RestoreFunction restoreToUse)
+    : rootTag (std::move (rootTagToUse)), restore (restoreToUse)
 {
 }
 
@@ -52,10 +55,43 @@ ClapState::Result ClapState::writeAll (const clap_ostream_t* stream, const juce:
 
 bool ClapState::isReadableState (const juce::MemoryBlock& data) const
 {
-    if (data.getSize() == 0 || data.getSize() > maximumStateBytes)
+    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+    constexpr std::size_t headerBytes = 8;
+    if (data.getSize() <= headerBytes || data.getSize() > maximumStateBytes)
         return false;
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize()));
-    return xml != nullptr && xml->hasTagName (rootTag);
+
+    const auto* bytes = static_cast<const char*> (data.getData());
+    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+        return false;
+    const auto declared = static_cast<std::size_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (declared == 0 || declared > 0x7fffffff)
+        return false;
+    const std::string_view text (bytes + headerBytes, std::min (declared, data.getSize() - headerBytes));
+
+    // Past the declaration, comments and white space to the first element's name.
+    std::size_t at = 0;
+    for (;;)
+    {
+        at = text.find ('<', at);
+        if (at == std::string_view::npos)
+            return false;
+        const auto rest = text.substr (at);
+        std::size_t skipTo = std::string_view::npos;
+        if (rest.starts_with ("<?"))
+            skipTo = text.find ("?>", at);
+        else if (rest.starts_with ("<!--"))
+            skipTo = text.find ("-->", at);
+        else
+            break;
+        if (skipTo == std::string_view::npos)
+            return false;
+        at = skipTo + 2;
+    }
+    const auto nameStart = at + 1;
+    const auto nameEnd = text.find_first_of (" \t\r\n/>", nameStart);
+    if (nameEnd == std::string_view::npos)
+        return false;
+    return text.substr (nameStart, nameEnd - nameStart) == rootTag.toStdString();
 }
 
 ClapState::Result ClapState::save (juce::AudioProcessor& processor, const clap_ostream_t* stream) const
@@ -73,7 +109,11 @@ ClapState::Result ClapState::load (juce::AudioProcessor& processor, const clap_i
     if (! isReadableState (data))
         return { false, data.getSize() == 0 ? juce::String ("the state is empty")
                                             : "the data is not a " + rootTag + " state" };
-    processor.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+    const auto size = static_cast<int> (data.getSize());
+    if (restore == nullptr)
+        processor.setStateInformation (data.getData(), size);
+    else if (! restore (processor, data.getData(), size))
+        return { false, "the processor could not read the state" };
     return { true, {} };
 }
 } // namespace verdell::clap

@@ -15,6 +15,11 @@ std::unique_ptr<juce::AudioProcessor> createVerdell()
     return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
 }
 
+bool restoreVerdell (juce::AudioProcessor& processor, const void* data, int size)
+{
+    return static_cast<VerdellProcessor&> (processor).restoreState (data, size);
+}
+
 const char* const features[] = { "audio-effect", "reverb", "stereo", nullptr };
 } // namespace
 
@@ -30,6 +35,7 @@ const ClapBundle& thisBundle()
         features,
         "Verdell",
         createVerdell,
+        restoreVerdell,
     };
     return bundle;
 }

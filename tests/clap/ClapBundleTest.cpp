@@ -308,6 +308,47 @@ TEST (VerdellClapPlugin, RefusesDataThatIsNotItsStateAndKeepsWorking)
     EXPECT_TRUE (verdell::test::allFinite (out));
 }
 
+// States framed right and rooted "Verdell" that the processor still cannot take: each fails
+// the load (the host must not believe it restored) and leaves the instance as it was. The
+// deeply nested one once overflowed the stack in the wrapper's own check.
+TEST (VerdellClapPlugin, FailsTheLoadOfAStateItsProcessorRefuses)
+{
+    ClapLibrary library (VERDELL_CLAP_BUNDLE);
+    ClapInstance instance (library, verdellId);
+    ASSERT_TRUE (instance.isReady());
+    const auto before = instance.saveState();
+    ASSERT_TRUE (before.has_value());
+
+    const auto framed = [] (const std::string& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356); // the framework's binary-XML magic
+        out.writeInt ((int) text.size() + 1);
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        const auto* data = static_cast<const uint8_t*> (out.getData());
+        return std::vector<uint8_t> (data, data + out.getDataSize());
+    };
+    std::string deep = "<Verdell version=\"2\">";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        { "nested too deep to parse safely", framed (deep) },
+        { "a live state that is not this processor's",
+          framed ("<Verdell version=\"2\"><Workspace><Live><Foo/></Live></Workspace></Verdell>") },
+        { "a document type", framed ("<!DOCTYPE Verdell [<!ENTITY e \"x\">]><Verdell version=\"2\"/>") },
+        { "another root behind a comment", framed ("<!-- Verdell --><Other version=\"2\"/>") },
+    };
+    for (const auto& [what, bytes] : cases)
+    {
+        EXPECT_FALSE (instance.loadState (bytes, bytes.size())) << what;
+        EXPECT_EQ (instance.saveState(), before) << what;
+    }
+
+    ASSERT_TRUE (instance.loadState (*before)) << "its own state still loads";
+}
+
 TEST (VerdellClapPlugin, KeepsAStateOfANewerFormatAsItCame)
 {
     ClapLibrary library (VERDELL_CLAP_BUNDLE);

@@ -23,6 +23,7 @@ const ClapBundle& thisBundle()
         features,
         "Verdell",
         [] () -> std::unique_ptr<juce::AudioProcessor> { return std::make_unique<verdell::test::FixtureProcessor>(); },
+        nullptr, // the fixture's setStateInformation is trusted
     };
     return bundle;
 }
