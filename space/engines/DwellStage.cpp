@@ -52,22 +52,18 @@ void DwellStage::setDwell (double dwell, bool snap) noexcept
     targetLimit = static_cast<float> (std::pow (10.0, (topDb - e) / 20.0));
     targetDb = e;
     if (snap)
-    {
-        driveGain = static_cast<float> (targetGain);
-        inverseGain = targetInverse;
-        limit = targetLimit;
-        currentDb = targetDb;
-        correctedInverse = inverseGain;
-        ramping = false;
-        rampSteps = 0;
-    }
+        jumpToTarget();
     else
-    {
         ramping = true;
-    }
 }
 
 void DwellStage::snapToTarget() noexcept
+{
+    jumpToTarget();
+    clearStatistics();
+}
+
+void DwellStage::jumpToTarget() noexcept
 {
     driveGain = static_cast<float> (targetGain);
     inverseGain = targetInverse;
@@ -76,7 +72,6 @@ void DwellStage::snapToTarget() noexcept
     correctedInverse = inverseGain;
     ramping = false;
     rampSteps = 0;
-    clearStatistics();
 }
 
 void DwellStage::clearStatistics() noexcept

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] bool isRamping() const noexcept { return ramping; }
 
 private:
+    // Takes the target drive at once, keeping the level statistics.
+    void jumpToTarget() noexcept;
     void stepRamp() noexcept;
     void applyDb (double dB) noexcept;
     void correctPower() noexcept;

@@ -1,6 +1,7 @@
 // The built "Quorvane Verdell.clap" as a CLAP host sees it, and the test host itself
 // proved on a third-party plug-in first.
 
+#include "tests/support/BinaryXml.h"
 #include "tests/clap/ClapTestHost.h"
 
 #include <gtest/gtest.h>
@@ -321,13 +322,9 @@ TEST (VerdellClapPlugin, FailsTheLoadOfAStateItsProcessorRefuses)
 
     const auto framed = [] (const std::string& text)
     {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356); // the framework's binary-XML magic
-        out.writeInt ((int) text.size() + 1);
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        const auto* data = static_cast<const uint8_t*> (out.getData());
-        return std::vector<uint8_t> (data, data + out.getDataSize());
+        const auto blob = verdell::test::binaryXmlBlob (text);
+        const auto* data = static_cast<const uint8_t*> (blob.getData());
+        return std::vector<uint8_t> (data, data + blob.getSize());
     };
     std::string deep = "<Verdell version=\"2\">";
     for (int i = 0; i < 200000; ++i)

@@ -3,6 +3,7 @@
 // A processor whose presets folder, trash and settings folder are fresh temporary folders,
 // with helpers to set and read parameters and to drive the workspace's tick by hand.
 
+#include "tests/support/BinaryXml.h"
 #include "verdell/VerdellProcessor.h"
 
 #include <cstdlib>
@@ -11,18 +12,6 @@
 
 namespace verdell::test
 {
-/** A blob in the framework's binary-XML framing around any text, well-formed or not, so a
-    test can hand the state reader exactly the text it wants to try. */
-inline juce::MemoryBlock binaryXmlBlob (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356); // the framework's binary-XML magic
-    out.writeInt ((int) text.size() + 1);
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 /** A fresh folder, removed with everything in it. */
 struct ScratchFolder
 {
