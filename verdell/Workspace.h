@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appkit/CompareHistory.h"
+#include "appkit/history/CompareHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

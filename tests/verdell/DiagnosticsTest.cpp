@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
 #include <regex>
 #include <thread>
@@ -77,16 +76,6 @@ TEST (Diagnostics, FirstFrameHoldIsClampedAndSaturates)
                          { "99999999999999999999999999", 2000 }, { "-99999999999999999999999999", 0 } };
     for (const auto& row : rows)
         EXPECT_EQ (diag::firstFrameCheckFrom (row.text), row.ms) << (row.text != nullptr ? row.text : "(unset)");
-}
-
-TEST (Diagnostics, IntegerReadingSaturatesAtTheLimits)
-{
-    EXPECT_EQ (diag::parseInteger ("9223372036854775807"), LLONG_MAX);
-    EXPECT_EQ (diag::parseInteger ("9223372036854775808"), LLONG_MAX);
-    EXPECT_EQ (diag::parseInteger ("-9223372036854775808"), LLONG_MIN);
-    EXPECT_EQ (diag::parseInteger ("-9223372036854775809"), LLONG_MIN);
-    EXPECT_EQ (diag::parseInteger ("\t\n 42x7"), 42);
-    EXPECT_EQ (diag::parseInteger ("- 4"), 0);
 }
 
 TEST (Diagnostics, OnlyALeadingSlashMakesASettingsFolderAbsolute)

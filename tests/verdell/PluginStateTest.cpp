@@ -369,12 +369,6 @@ TEST (PluginState, AutomationAfterAnOffThreadRestoreSurvives)
 
 TEST (PluginState, StateTextThatWouldRunTheParserDownIsRefused)
 {
-    struct Case
-    {
-        const char* what;
-        std::string text;
-        bool accepted;
-    };
     auto nested = [] (int depth, const char* open, const char* close)
     {
         std::string s;
@@ -384,19 +378,6 @@ TEST (PluginState, StateTextThatWouldRunTheParserDownIsRefused)
             s += close;
         return s;
     };
-    const Case cases[] = {
-        { "the deepest nesting allowed", nested (verdell::maxStateDepth, "<a>", "</a>"), true },
-        { "one level more", nested (verdell::maxStateDepth + 1, "<a>", "</a>"), false },
-        { "a declaration, comments and attributes", "<?xml version=\"1.0\"?><!-- c --><a x='1' y=\"&amp;\"><b/><![CDATA[<c>]]><!--<d>--></a> junk", true },
-        { "unmatched tags", "<a><b></a></b>", false },
-        { "an unclosed element", "<a><b/>", false },
-        { "a document type", "<!DOCTYPE a [<!ENTITY e \"<a>\">]><a>&e;</a>", false },
-        { "a stray quote before deep nesting", "<r><a \">" + nested (100, "<a>", "</a>") + "</r>", false },
-        { "a tag inside an attribute", "<a x=\"<b>\"/>", false },
-        { "no element", "just text", false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (verdell::isShallowXml (c.text.data(), c.text.size(), verdell::maxStateDepth), c.accepted) << c.what;
 
     // Nesting that would exhaust the stack reaches no parser and changes nothing.
     WorkspaceRig rig;

@@ -1,4 +1,6 @@
-#include "appkit/CompareHistory.h"
+#include "appkit/history/CompareHistory.h"
+
+#include "appkit/support/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,23 +59,10 @@ int readIndex (const juce::var& value, int fallback)
 
     if (value.isString())
     {
-        const auto text = value.toString();
-        auto p = text.getCharPointer().findEndOfWhitespace();
-        const bool negative = *p == '-';
-        if (negative)
-            ++p;
-
-        if (! juce::CharacterFunctions::isDigit (*p))
+        const auto number = support::parseIntegerStrict (value.toString().toRawUTF8());
+        if (! number.has_value())
             return fallback;
-
-        juce::int64 magnitude = 0;
-        for (; juce::CharacterFunctions::isDigit (*p); ++p)
-        {
-            magnitude = magnitude * 10 + (juce::int64) (*p - '0');
-            if (magnitude > highest)
-                return notAnIndex;
-        }
-        return static_cast<int> (negative ? -magnitude : magnitude);
+        return *number >= lowest && *number <= highest ? static_cast<int> (*number) : notAnIndex;
     }
 
     return fallback;
