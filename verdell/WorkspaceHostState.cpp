@@ -5,6 +5,7 @@
 
 #include "appkit/support/Approx.h"
 #include "appkit/support/Numbers.h"
+#include "appkit/support/ThreadRules.h"
 #include "verdell/WorkspaceIds.h"
 
 #include <cmath>
@@ -216,6 +217,7 @@ void Workspace::restore (const void* data, int size, HostState state)
 
 void Workspace::applyRestore (const juce::ValueTree& workspace, float kick, int generation, bool adoptHostValues, int userChanges)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     int newest = 0;
     {
         const juce::ScopedLock guard (lock);

@@ -1,6 +1,7 @@
 #include "appkit/history/CompareHistory.h"
 
 #include "appkit/support/Numbers.h"
+#include "appkit/support/ThreadRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,12 +85,14 @@ CompareHistory::CompareHistory (LiveProvider liveProvider, Applier stateApplier,
 //==============================================================================
 juce::ValueTree CompareHistory::live() const
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     const BusyScope scope { busy };
     return fetchLive();
 }
 
 void CompareHistory::tick()
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -122,6 +125,7 @@ void CompareHistory::tick()
 
 bool CompareHistory::snapshot()
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return false;
     const BusyScope scope { busy };
@@ -130,6 +134,7 @@ bool CompareHistory::snapshot()
 
 void CompareHistory::beginTransaction (const juce::String& description)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -144,6 +149,7 @@ void CompareHistory::beginTransaction (const juce::String& description)
 
 void CompareHistory::endTransaction()
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -154,6 +160,7 @@ void CompareHistory::endTransaction()
 
 void CompareHistory::commit (int index, const juce::ValueTree& tree, const juce::String& description)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -167,6 +174,7 @@ void CompareHistory::commit (int index, const juce::ValueTree& tree, const juce:
 
 void CompareHistory::copyRegister (int from, int to)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -184,6 +192,7 @@ void CompareHistory::copyRegister (int from, int to)
 
 void CompareHistory::select (int index)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -212,6 +221,7 @@ bool CompareHistory::redo() { return step (&Slot::redo, &Slot::undo, Reason::Red
 
 bool CompareHistory::step (std::vector<Entry> Slot::*from, std::vector<Entry> Slot::*to, Reason reason)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return false;
     const BusyScope scope { busy };
@@ -239,6 +249,7 @@ bool CompareHistory::step (std::vector<Entry> Slot::*from, std::vector<Entry> Sl
 //==============================================================================
 juce::ValueTree CompareHistory::toTree() const
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     const BusyScope scope { busy };
 
     juce::ValueTree workspace { workspaceType };
@@ -266,6 +277,7 @@ juce::ValueTree CompareHistory::toTree() const
 
 void CompareHistory::restore (const juce::ValueTree& tree)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
 
@@ -318,12 +330,14 @@ bool CompareHistory::canRedo() const noexcept
 
 juce::String CompareHistory::undoDescription() const
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     const auto& list = activeSlot().undo;
     return list.empty() ? juce::String() : list.back().description;
 }
 
 juce::String CompareHistory::redoDescription() const
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     const auto& list = activeSlot().redo;
     return list.empty() ? juce::String() : list.back().description;
 }

@@ -4,6 +4,8 @@
 
 #include "appkit/support/JuceInternals.h"
 
+#include "appkit/support/ThreadRules.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,7 +30,7 @@ namespace
 
 bool JuceInternals::dispatchPendingMessages()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     return juce::dispatchNextMessageOnSystemQueue (true);
 }
 
@@ -39,7 +41,7 @@ std::vector<int> JuceInternals::eventLoopFds()
 
 void JuceInternals::serveEventLoopFd (int fd)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
 }
 
