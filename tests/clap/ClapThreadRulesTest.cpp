@@ -4,17 +4,12 @@
 // "audio" inside its process and flush calls.
 
 #include "tests/clap/ClapTestHost.h"
+#include "tests/support/DiagLogFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 
 using verdell::test::ClapInstance;
 using verdell::test::ClapLibrary;
@@ -23,30 +18,8 @@ namespace
 {
 constexpr const char* fixtureId = "com.quorvane.verdell.fixture";
 
-/** Points the temporary folder at a fresh one and switches the log on before the bundle
-    is loaded, so its switch (read once) sees it. */
-struct LogFolder
-{
-    LogFolder()
-    {
-        char pattern[] = "/tmp/verdell-clap-diag-XXXXXX";
-        folder = ::mkdtemp (pattern);
-        ::setenv ("TMPDIR", folder.c_str(), 1);
-        ::setenv ("VERDELL_DIAG", "1", 1);
-    }
-    ~LogFolder() { std::filesystem::remove_all (folder); }
-
-    [[nodiscard]] std::string log() const
-    {
-        std::ifstream in (folder + "/VerdellDiag.log");
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::string folder;
-};
-const LogFolder logFolder;
+// Before the bundle is loaded, so its switch (read once) sees it.
+const verdell::test::DiagLogFolder logFolder;
 
 class ClapThreadRules : public testing::Test
 {

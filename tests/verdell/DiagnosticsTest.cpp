@@ -1,5 +1,6 @@
 // The diagnostics switch and log, the settings location and the first-frame hold.
 
+#include "tests/support/DiagLogFolder.h"
 #include "verdell/Diagnostics.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,8 @@ namespace
 {
 using namespace verdell;
 
-/** Points the temporary folder at a fresh folder and switches diagnostics on before any
-    test runs, so the process-wide switch (read once) sees it. */
-struct LogFolder
-{
-    LogFolder()
-    {
-        char pattern[] = "/tmp/verdell-diag-XXXXXX";
-        folder = ::mkdtemp (pattern);
-        ::setenv ("TMPDIR", folder.c_str(), 1);
-        ::setenv ("VERDELL_DIAG", "1", 1);
-    }
-    ~LogFolder() { juce::File (folder).deleteRecursively(); }
-    std::string folder;
-};
-const LogFolder logFolder;
+// Before any test runs, so the process-wide switch (read once) sees it.
+const verdell::test::DiagLogFolder logFolder;
 
 juce::String readLog()
 {
@@ -157,7 +145,7 @@ TEST (Diagnostics, LinesFromEightThreadsNeverInterleave)
 
 TEST (Diagnostics, APlantedLinkOrForeignFileIsRefused)
 {
-    const juce::File dir (logFolder.folder);
+    const juce::File dir (logFolder.path());
     const auto target = dir.getChildFile ("victim.txt");
     ASSERT_TRUE (target.replaceWithText ("untouched"));
     const auto planted = dir.getChildFile ("planted.log");

@@ -3,6 +3,7 @@
 // and state text that would run the parser's stack out.
 
 #include "tests/support/MessageLoop.h"
+#include "tests/support/XmlText.h"
 #include "tests/verdell/WorkspaceFixture.h"
 
 #include <gtest/gtest.h>
@@ -369,20 +370,10 @@ TEST (PluginState, AutomationAfterAnOffThreadRestoreSurvives)
 
 TEST (PluginState, StateTextThatWouldRunTheParserDownIsRefused)
 {
-    auto nested = [] (int depth, const char* open, const char* close)
-    {
-        std::string s;
-        for (int i = 0; i < depth; ++i)
-            s += open;
-        for (int i = 0; i < depth; ++i)
-            s += close;
-        return s;
-    };
-
     // Nesting that would exhaust the stack reaches no parser and changes nothing.
     WorkspaceRig rig;
     rig.set ("decay", 4.0f);
     const auto before = saveOf (*rig.processor);
-    restore (*rig.processor, binaryXmlBlob ("<Verdell version=\"2\">" + nested (1000000, "<a>", "</a>") + "</Verdell>"));
+    restore (*rig.processor, binaryXmlBlob ("<Verdell version=\"2\">" + verdell::test::nestedText (1000000, "<a>", "</a>") + "</Verdell>"));
     EXPECT_EQ (saveOf (*rig.processor), before);
 }

@@ -2,6 +2,7 @@
 // mislead or exhaust its parser.
 
 #include "appkit/support/XmlShape.h"
+#include "tests/support/XmlText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 namespace
 {
 using brisquel::appkit::support::isShallowXml;
+using verdell::test::nestedText;
 
 TEST (XmlShape, TextThatWouldRunTheParserDownIsRefused)
 {
@@ -21,23 +23,14 @@ TEST (XmlShape, TextThatWouldRunTheParserDownIsRefused)
         std::string text;
         bool accepted;
     };
-    auto nested = [] (int depth, const char* open, const char* close)
-    {
-        std::string s;
-        for (int i = 0; i < depth; ++i)
-            s += open;
-        for (int i = 0; i < depth; ++i)
-            s += close;
-        return s;
-    };
     const Case cases[] = {
-        { "the deepest nesting allowed", nested (maxDepth, "<a>", "</a>"), true },
-        { "one level more", nested (maxDepth + 1, "<a>", "</a>"), false },
+        { "the deepest nesting allowed", nestedText (maxDepth, "<a>", "</a>"), true },
+        { "one level more", nestedText (maxDepth + 1, "<a>", "</a>"), false },
         { "a declaration, comments and attributes", "<?xml version=\"1.0\"?><!-- c --><a x='1' y=\"&amp;\"><b/><![CDATA[<c>]]><!--<d>--></a> junk", true },
         { "unmatched tags", "<a><b></a></b>", false },
         { "an unclosed element", "<a><b/>", false },
         { "a document type", "<!DOCTYPE a [<!ENTITY e \"<a>\">]><a>&e;</a>", false },
-        { "a stray quote before deep nesting", "<r><a \">" + nested (100, "<a>", "</a>") + "</r>", false },
+        { "a stray quote before deep nesting", "<r><a \">" + nestedText (100, "<a>", "</a>") + "</r>", false },
         { "a tag inside an attribute", "<a x=\"<b>\"/>", false },
         { "no element", "just text", false },
     };
@@ -52,12 +45,8 @@ TEST (XmlShape, TextThatWouldRunTheParserDownIsRefused)
 
 TEST (XmlShape, DeepTextIsCheckedWithoutRecursion)
 {
-    std::string text;
     constexpr int levels = 1000000;
-    for (int i = 0; i < levels; ++i)
-        text += "<a>";
-    for (int i = 0; i < levels; ++i)
-        text += "</a>";
+    const auto text = nestedText (levels, "<a>", "</a>");
     EXPECT_TRUE (isShallowXml (text.data(), text.size(), levels));
     EXPECT_FALSE (isShallowXml (text.data(), text.size(), levels - 1));
 }
