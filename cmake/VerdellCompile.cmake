@@ -21,3 +21,12 @@ set(VERDELL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-co
 function(verdell_warnings target)
     target_compile_options(${target} PRIVATE ${VERDELL_WARNINGS})
 endfunction()
+
+# Libraries of ours that end up inside a plug-in keep their symbols to themselves, as the
+# framework's plug-in targets do, so two plug-ins in one host never bind to each other's.
+function(verdell_plugin_visibility target)
+    set_target_properties(${target} PROPERTIES
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN TRUE)
+endfunction()

@@ -1,8 +1,10 @@
 #include "verdell/Diagnostics.h"
 
+#include "appkit/support/Numbers.h"
+#include "appkit/support/SettingsFolder.h"
+
 #include <juce_events/juce_events.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -23,45 +25,10 @@ namespace diag
         return text != nullptr && std::strcmp (text, "1") == 0;
     }
 
-    long long parseInteger (const char* text) noexcept
-    {
-        if (text == nullptr)
-            return 0;
-
-        const auto isBlank = [] (char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-        while (isBlank (*text))
-            ++text;
-
-        bool negative = false;
-        if (*text == '+' || *text == '-')
-            negative = *text++ == '-';
-
-        // Accumulate towards the sign so that LLONG_MIN is reachable, and stop at the limit.
-        long long value = 0;
-        for (; *text >= '0' && *text <= '9'; ++text)
-        {
-            const int digit = *text - '0';
-            if (negative)
-                value = value < (LLONG_MIN + digit) / 10 ? LLONG_MIN : value * 10 - digit;
-            else
-                value = value > (LLONG_MAX - digit) / 10 ? LLONG_MAX : value * 10 + digit;
-        }
-        return value;
-    }
-
     int firstFrameCheckFrom (const char* text) noexcept
     {
         constexpr long long longestHoldMs = 2000;
-        return (int) juce::jlimit (0LL, longestHoldMs, parseInteger (text != nullptr ? text : "0"));
-    }
-
-    bool isAbsolutePath (const juce::String& path) noexcept
-    {
-       #if JUCE_WINDOWS
-        return path.startsWithChar ('\\') || path.startsWithChar ('/') || path.substring (1, 2) == ":";
-       #else
-        return path.startsWithChar ('/');
-       #endif
+        return (int) juce::jlimit (0LL, longestHoldMs, brisquel::appkit::support::parseIntegerSaturating (text != nullptr ? text : "0"));
     }
 
     juce::String formatLines (double seconds, const char* threadTag, const juce::String& text)
@@ -138,16 +105,7 @@ void diagLog (const juce::String& text)
 
 juce::File viewSettingsFile()
 {
-    constexpr const char* settingsName = "View.settings";
-    const char* named = std::getenv ("BRISQUEL_GL_DIR");
-    const juce::String folder = named != nullptr ? juce::String (juce::CharPointer_UTF8 (named)) : juce::String();
-    if (diag::isAbsolutePath (folder))
-        return juce::File (folder).getChildFile (settingsName);
-
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Quorvane")
-        .getChildFile ("Verdell")
-        .getChildFile (settingsName);
+    return brisquel::appkit::support::settingsFolder ("Quorvane", "Verdell").getChildFile ("View.settings");
 }
 
 int firstFrameCheckMs()

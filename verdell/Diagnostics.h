@@ -1,5 +1,7 @@
 #pragma once
 
+#include "appkit/support/Paths.h"
+
 #include <juce_core/juce_core.h>
 
 namespace verdell
@@ -14,8 +16,9 @@ void diagLog (const juce::String& text);
 /** The diagnostics log file: "VerdellDiag.log" in the temporary folder. */
 [[nodiscard]] juce::File diagLogFile();
 
-/** "View.settings", in the folder "BRISQUEL_GL_DIR" names when it is an absolute path,
-    else in the user's application data under Quorvane/Verdell. It may not exist. */
+/** "View.settings" in the kit's settings folder for Quorvane/Verdell (the folder
+    "BRISQUEL_GL_DIR" names when it is an absolute path, else the user's application data
+    under Quorvane/Verdell). It may not exist. */
 [[nodiscard]] juce::File viewSettingsFile();
 
 /** The first-frame hold in milliseconds, 0..2000, from "VERDELL_FIRST_FRAME_CHECK"; read once. */
@@ -26,15 +29,11 @@ namespace diag
     /** Whether a switch text turns diagnostics on: only "1" does. */
     [[nodiscard]] bool switchOn (const char* text) noexcept;
 
-    /** A decimal integer read like `atol` (leading blanks, a sign, digits; anything else
-        ends it, no digits give 0), saturating at the 64-bit limits instead of overflowing. */
-    [[nodiscard]] long long parseInteger (const char* text) noexcept;
-
     /** The first-frame hold for a variable's text (null when unset): clamped to 0..2000. */
     [[nodiscard]] int firstFrameCheckFrom (const char* text) noexcept;
 
-    /** Whether a path text is absolute on this platform: a leading "/". */
-    [[nodiscard]] bool isAbsolutePath (const juce::String& path) noexcept;
+    /** The kit's absolute-path rule, under the name the loop player still uses. */
+    using brisquel::appkit::support::isAbsolutePath;
 
     /** The log text of one call: the time with three decimals, the thread tag and the text,
         every line feed written as CR LF, ending with one. */

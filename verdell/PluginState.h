@@ -28,8 +28,4 @@ inline constexpr int maxStateDepth = 256;
     well-formed XML, or when it nests deeper than `maxStateDepth`: the framework's parser
     descends once per level, so such text would run the caller's stack out before failing. */
 [[nodiscard]] std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int size);
-
-/** Whether a text (read up to `length` bytes or a zero byte) is one well-formed XML element,
-    optionally after a prolog of declarations and comments, nested at most `maxDepth` deep. */
-[[nodiscard]] bool isShallowXml (const char* text, std::size_t length, int maxDepth) noexcept;
 } // namespace verdell

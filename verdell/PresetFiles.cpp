@@ -1,6 +1,6 @@
 #include "verdell/PresetFiles.h"
 
-#include "verdell/Diagnostics.h"
+#include "appkit/support/Paths.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -84,7 +84,7 @@ namespace
 juce::File presetsFolder()
 {
     const auto chosen = juce::SystemStats::getEnvironmentVariable ("VERDELL_PRESETS_DIR", {});
-    if (diag::isAbsolutePath (chosen))
+    if (brisquel::appkit::support::isAbsolutePath (chosen))
         return juce::File (chosen);
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile ("Quorvane")
@@ -210,7 +210,7 @@ bool replaceFile (const juce::File& target, const std::string& text)
 juce::File trashFolder()
 {
     const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    if (diag::isAbsolutePath (dataHome))
+    if (brisquel::appkit::support::isAbsolutePath (dataHome))
         return juce::File (dataHome).getChildFile ("Trash");
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share/Trash");
 }

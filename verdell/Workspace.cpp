@@ -1,5 +1,6 @@
 #include "verdell/Workspace.h"
 
+#include "appkit/support/ThreadRules.h"
 #include "verdell/FactoryPresets.h"
 #include "verdell/PresetFiles.h"
 #include "verdell/WorkspaceIds.h"
@@ -148,6 +149,7 @@ void Workspace::applyState (const juce::ValueTree& state)
 
 void Workspace::timerCallback()
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     constexpr int quietTicksToClose = 4;
     if (gestureOpen && ++gestureTicks > quietTicksToClose)
         endGesture();
@@ -165,6 +167,7 @@ void Workspace::timerCallback()
 //==============================================================================
 void Workspace::beginGesture (const juce::String& description)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (gestureOpen && gestureName != description)
         endGesture();
     if (! gestureOpen)
@@ -179,6 +182,7 @@ void Workspace::beginGesture (const juce::String& description)
 
 void Workspace::endGesture()
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (! gestureOpen)
         return;
     gestureOpen = false;
@@ -191,6 +195,7 @@ void Workspace::endGesture()
 
 void Workspace::beginControlGesture (const juce::String& parameterName)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     endGesture();
     ++gestureDepth;
     history.beginTransaction (parameterName);
@@ -198,6 +203,7 @@ void Workspace::beginControlGesture (const juce::String& parameterName)
 
 void Workspace::endControlGesture()
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (gestureDepth <= 0)
         return;
     --gestureDepth;
@@ -207,6 +213,7 @@ void Workspace::endControlGesture()
 //==============================================================================
 Workspace::PresetIdentity Workspace::currentPreset() const
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     PresetIdentity identity { defaultKind, -1, {} };
     const auto kind = tree.state.getProperty (presetKindProperty).toString();
     if (kind.isEmpty() || kind == "default")
@@ -249,6 +256,7 @@ void Workspace::applyPresetTree (juce::ValueTree presetTree, const juce::String&
 
 void Workspace::loadDefault()
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     auto state = tree.copyState();
     for (auto* p : tree.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
@@ -259,6 +267,7 @@ void Workspace::loadDefault()
 
 void Workspace::loadFactory (int index)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     const auto& presets = factoryPresets();
     if (index < 0 || index >= (int) presets.size())
         return;
@@ -273,6 +282,7 @@ void Workspace::loadFactory (int index)
 
 bool Workspace::loadUser (const juce::String& name)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     errorText.clear();
     const auto file = presetFile (name);
     if (file == juce::File())
@@ -305,6 +315,7 @@ bool Workspace::loadUser (const juce::String& name)
 
 bool Workspace::reloadCurrent()
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     const auto identity = currentPreset();
     switch (identity.kind)
     {
@@ -321,6 +332,7 @@ bool Workspace::reloadCurrent()
 
 bool Workspace::deleteUser (const juce::String& name)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     errorText.clear();
     const auto file = presetFile (name);
     if (file == juce::File() || ! file.existsAsFile())
@@ -341,6 +353,7 @@ bool Workspace::deleteUser (const juce::String& name)
 
 bool Workspace::saveAs (const juce::String& name)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     errorText.clear();
     const auto trimmed = name.trim();
     auto fileName = existingPresetName (name);
@@ -395,6 +408,7 @@ bool Workspace::saveAs (const juce::String& name)
 
 bool Workspace::isModified() const
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     const auto identity = currentPreset();
     if (identity.kind == unknownKind)
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appkit/CompareHistory.h"
+#include "appkit/history/CompareHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,7 +15,8 @@ namespace verdell
     registers with their undo and redo, the grouping of edits into undo steps, and the
     "Workspace" subtree of the host state.
 
-    Message thread, except `save` and `restore`, which any thread may call. */
+    Message thread (asserted in debug builds), except `save`, `readHostState` and `restore`,
+    which any thread may call. */
 class Workspace : public juce::Timer
 {
     // First, so that they exist before the history that reads them is built.

@@ -3,11 +3,13 @@
 
 #include "verdell/Workspace.h"
 
+#include "appkit/support/Approx.h"
+#include "appkit/support/Numbers.h"
+#include "appkit/support/ThreadRules.h"
 #include "verdell/WorkspaceIds.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstring>
+#include <limits>
 
 namespace verdell
 {
@@ -15,34 +17,18 @@ using namespace workspaceids;
 
 namespace
 {
-    /** Equal within single precision: relative to the larger magnitude, or both tiny. */
-    bool nearlyEqual (float a, float b) noexcept
-    {
-        const float difference = std::abs (a - b);
-        return difference <= std::numeric_limits<float>::min()
-            || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
-    }
+    using brisquel::appkit::support::approximatelyEqual;
 
-    /** A number as the framework reads one from a state's text (leading blanks, a sign,
-        trailing characters ignored, no number is 0), without the framework's own reader:
-        it overflows an int on long exponents. A number out of range reads as infinite. */
+    /** Values of a parameter equal within single precision are the same value. */
+    constexpr float sameValueTolerance = std::numeric_limits<float>::epsilon();
+
+    /** A number as the framework reads one from a state's text, without the framework's own
+        reader: it overflows an int on long exponents. */
     double numberOf (const juce::var& value)
     {
         if (! value.isString())
             return (double) value;
-        const auto text = value.toString();
-        const char* p = text.toRawUTF8();
-        const char* const end = p + std::strlen (p);
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
-            ++p;
-        if (p < end && *p == '+')
-            ++p;
-        double number = 0.0;
-        const auto [stop, error] = std::from_chars (p, end, number);
-        juce::ignoreUnused (stop);
-        if (error == std::errc::result_out_of_range)
-            return std::numeric_limits<double>::infinity();
-        return error == std::errc() ? number : 0.0;
+        return brisquel::appkit::support::parseRealLenient (value.toString().toRawUTF8());
     }
 
     float valueOf (const juce::ValueTree& child, float fallback)
@@ -231,6 +217,7 @@ void Workspace::restore (const void* data, int size, HostState state)
 
 void Workspace::applyRestore (const juce::ValueTree& workspace, float kick, int generation, bool adoptHostValues, int userChanges)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     int newest = 0;
     {
         const juce::ScopedLock guard (lock);
@@ -251,7 +238,7 @@ void Workspace::applyRestore (const juce::ValueTree& workspace, float kick, int 
                     continue;
                 const float now = parameter->convertFrom0to1 (parameter->getValue());
                 const auto child = liveState.getChildWithProperty (idProperty, parameter->paramID);
-                if (! child.isValid() || ! nearlyEqual (valueOf (child, now), now))
+                if (! child.isValid() || ! approximatelyEqual (valueOf (child, now), now, sameValueTolerance))
                     setStateValue (liveState, parameter->paramID, now);
             }
         }

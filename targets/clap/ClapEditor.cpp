@@ -1,6 +1,6 @@
 #include "targets/clap/ClapEditor.h"
 
-#include "targets/clap/ClapX11Connection.h"
+#include "appkit/support/JuceInternals.h"
 
 #include <cmath>
 #include <cstring>
@@ -63,7 +63,7 @@ ClapEditor::~ClapEditor()
         holder->removeFromDesktop();
     editor.reset(); // the editor tells the processor it is gone
     holder.reset();
-    ClapX11Connection::flush();
+    brisquel::appkit::support::JuceInternals::flushX11();
 }
 
 double ClapEditor::physicalScale() const
@@ -143,7 +143,7 @@ bool ClapEditor::setSize (uint32_t width, uint32_t height)
     const auto bounds = constrainedLogical (width, height);
     const juce::ScopedValueSetter<bool> applying (holder->applyingHostSize, true);
     holder->setSize (bounds.getWidth(), bounds.getHeight());
-    ClapX11Connection::flush();
+    brisquel::appkit::support::JuceInternals::flushX11();
     return true;
 }
 
@@ -153,7 +153,7 @@ bool ClapEditor::setParent (const clap_window_t& window)
         || window.x11 == 0)
         return false;
     holder->addToDesktop (0, reinterpret_cast<void*> (window.x11));
-    ClapX11Connection::flush();
+    brisquel::appkit::support::JuceInternals::flushX11();
     return holder->getPeer() != nullptr;
 }
 
@@ -162,7 +162,7 @@ bool ClapEditor::setVisible (bool shouldBeVisible)
     if (holder == nullptr)
         return false;
     holder->setVisible (shouldBeVisible);
-    ClapX11Connection::flush();
+    brisquel::appkit::support::JuceInternals::flushX11();
     return true;
 }
 } // namespace verdell::clap

@@ -4,8 +4,12 @@
 
 #include "targets/clap/ClapPlugin.h"
 
+#include "verdell/Diagnostics.h"
+
 #include <atomic>
 #include <cstring>
+#include <exception>
+#include <memory>
 
 namespace verdell::clap
 {
@@ -34,23 +38,59 @@ const clap_plugin_descriptor_t& descriptor()
     return built;
 }
 
+// The factory's calls are [thread-safe] and may come before any instance exists: an
+// exception goes to the diagnostics log and the host hears a failure.
+void logFailure (const char* call, const char* what) noexcept
+{
+    try
+    {
+        diagLog (juce::String ("CLAP ") + call + " threw (" + what + "); the host was answered with a failure");
+    }
+    catch (...)
+    {
+    }
+}
+
+template <typename Result, typename Body>
+Result guarded (const char* call, Result failure, Body&& body) noexcept
+{
+    try
+    {
+        return body();
+    }
+    catch (const std::exception& e)
+    {
+        logFailure (call, e.what());
+    }
+    catch (...)
+    {
+        logFailure (call, "an unknown exception");
+    }
+    return failure;
+}
+
 const clap_plugin_factory_t factory {
-    [] (const clap_plugin_factory_t*) -> uint32_t { return 1; },
-    [] (const clap_plugin_factory_t*, uint32_t index) -> const clap_plugin_descriptor_t*
+    [] (const clap_plugin_factory_t*) noexcept -> uint32_t { return 1; },
+    [] (const clap_plugin_factory_t*, uint32_t index) noexcept -> const clap_plugin_descriptor_t*
     {
-        return index == 0 ? &descriptor() : nullptr;
+        return guarded ("clap.plugin-factory/get_plugin_descriptor", static_cast<const clap_plugin_descriptor_t*> (nullptr),
+                        [&]() -> const clap_plugin_descriptor_t* { return index == 0 ? &descriptor() : nullptr; });
     },
-    [] (const clap_plugin_factory_t*, const clap_host_t* host, const char* pluginId) -> const clap_plugin_t*
+    [] (const clap_plugin_factory_t*, const clap_host_t* host, const char* pluginId) noexcept -> const clap_plugin_t*
     {
-        if (entryUsers.load() <= 0 || host == nullptr || ! clap_version_is_compatible (host->clap_version)
-            || pluginId == nullptr || std::strcmp (pluginId, descriptor().id) != 0)
-            return nullptr;
-        auto* instance = new ClapPlugin (host, &descriptor(), thisBundle());
-        return instance->clapPlugin();
+        return guarded ("clap.plugin-factory/create_plugin", static_cast<const clap_plugin_t*> (nullptr),
+                        [&]() -> const clap_plugin_t*
+        {
+            if (entryUsers.load() <= 0 || host == nullptr || ! clap_version_is_compatible (host->clap_version)
+                || pluginId == nullptr || std::strcmp (pluginId, descriptor().id) != 0)
+                return nullptr;
+            auto instance = std::make_unique<ClapPlugin> (host, &descriptor(), thisBundle());
+            return instance.release()->clapPlugin(); // the host's destroy deletes it
+        });
     },
 };
 
-bool entryInit (const char* pluginPath)
+bool entryInit (const char* pluginPath) noexcept
 {
     if (pluginPath == nullptr)
         return false;
@@ -58,13 +98,13 @@ bool entryInit (const char* pluginPath)
     return true;
 }
 
-void entryDeinit()
+void entryDeinit() noexcept
 {
     if (entryUsers.load() > 0)
         --entryUsers;
 }
 
-const void* entryGetFactory (const char* factoryId)
+const void* entryGetFactory (const char* factoryId) noexcept
 {
     return factoryId != nullptr && std::strcmp (factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &factory : nullptr;
 }

@@ -1,24 +1,15 @@
 #include "targets/clap/ClapEventLoop.h"
 
-#include "targets/clap/ClapX11Connection.h"
+#include "appkit/support/JuceInternals.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 
-// The framework's hooks for plug-in wrappers that hand its descriptors to a host's run
-// loop live in a header that juce_events.h does not include.
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
-
-namespace juce
-{
-// Defined by the framework's Linux message loop: serves what is ready on its
-// descriptors without waiting when asked to, and says whether anything was served.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace verdell::clap
 {
+using brisquel::appkit::support::JuceInternals;
+
 namespace
 {
 std::unique_ptr<ClapEventLoop>& loopHolder()
@@ -33,23 +24,6 @@ constexpr int maximumRoundsPerTick = 64;
 
 constexpr clap_posix_fd_flags_t watchedFlags = CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR;
 } // namespace
-
-struct ClapEventLoop::FrameworkListener final : juce::LinuxEventLoopInternal::Listener
-{
-    explicit FrameworkListener (ClapEventLoop& loopToTell) : loop (loopToTell)
-    {
-        juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
-    }
-
-    ~FrameworkListener() override
-    {
-        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
-    }
-
-    void fdCallbacksChanged() override { loop.fdSetChanged(); }
-
-    ClapEventLoop& loop;
-};
 
 void ClapEventLoop::join (const clap_plugin_t* plugin, const clap_host_t* host)
 {
@@ -78,13 +52,13 @@ void ClapEventLoop::serveTimer()
 }
 
 ClapEventLoop::ClapEventLoop()
-    : listener (std::make_unique<FrameworkListener> (*this))
+    : watcher (std::make_unique<JuceInternals::FdSetWatcher> ([this] { fdSetChanged(); }))
 {
 }
 
 ClapEventLoop::~ClapEventLoop()
 {
-    listener.reset();
+    watcher.reset();
     releaseAll();
 }
 
@@ -131,8 +105,8 @@ void ClapEventLoop::detach (const clap_plugin_t* plugin)
 
 void ClapEventLoop::onFd (int fd)
 {
-    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
-    ClapX11Connection::flush();
+    JuceInternals::serveEventLoopFd (fd);
+    JuceInternals::flushX11();
     if (resyncPending.exchange (false))
         synchronise();
 }
@@ -140,9 +114,9 @@ void ClapEventLoop::onFd (int fd)
 void ClapEventLoop::onTimer()
 {
     for (int round = 0; round < maximumRoundsPerTick; ++round)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! JuceInternals::dispatchPendingMessages())
             break;
-    ClapX11Connection::serveQueuedEvents();
+    JuceInternals::serveQueuedX11Events();
     if (resyncPending.exchange (false))
         synchronise();
 }
@@ -186,7 +160,7 @@ void ClapEventLoop::synchronise()
         ownerFds = owner->fds;
     }
 
-    auto wanted = juce::LinuxEventLoopInternal::getRegisteredFds();
+    auto wanted = JuceInternals::eventLoopFds();
     std::sort (wanted.begin(), wanted.end());
 
     std::vector<int> kept;

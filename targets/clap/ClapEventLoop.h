@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appkit/support/JuceInternals.h"
 #include "targets/clap/ClapApi.h"
 
 #include <atomic>
@@ -47,7 +48,6 @@ private:
         const clap_host_t* host = nullptr;
         const clap_host_posix_fd_support_t* fds = nullptr;
     };
-    struct FrameworkListener;
 
     ClapEventLoop();
     void attach (const clap_plugin_t* plugin, const clap_host_t* host);
@@ -64,6 +64,6 @@ private:
     const clap_host_t* ownerHost = nullptr;
     const clap_host_posix_fd_support_t* ownerFds = nullptr;
     std::atomic<bool> resyncPending { false };
-    std::unique_ptr<FrameworkListener> listener;
+    std::unique_ptr<brisquel::appkit::support::JuceInternals::FdSetWatcher> watcher;
 };
 } // namespace verdell::clap

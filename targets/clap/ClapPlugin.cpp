@@ -57,7 +57,7 @@ private:
 };
 
 ClapPlugin::ClapPlugin (const clap_host_t* hostToUse, const clap_plugin_descriptor_t* descriptor, const ClapBundle& bundleToUse)
-    : host (hostToUse), bundle (bundleToUse), state (bundleToUse.stateRootTag, bundleToUse.restoreState)
+    : host (hostToUse), bundle (bundleToUse), threadCheck (hostToUse), state (bundleToUse.stateRootTag, bundleToUse.restoreState)
 {
     bindCalls (plugin);
     plugin.desc = descriptor;
@@ -358,6 +358,7 @@ void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetai
 
 void ClapPlugin::onMainThread()
 {
+    threadCheck.report();
     if (processor == nullptr)
         return;
     if (latencyChanged.exchange (false))
@@ -505,8 +506,10 @@ void ClapPlugin::guiDestroy()
 
 void ClapPlugin::onTimer (clap_id id)
 {
-    if (id == timerId)
-        ClapEventLoop::serveTimer();
+    if (id != timerId)
+        return;
+    threadCheck.report();
+    ClapEventLoop::serveTimer();
 }
 
 void ClapPlugin::onFd (int fd, clap_posix_fd_flags_t)

@@ -6,6 +6,7 @@
 #include "targets/clap/ClapEditor.h"
 #include "targets/clap/ClapParameters.h"
 #include "targets/clap/ClapState.h"
+#include "targets/clap/ClapThreadCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,6 +40,12 @@ public:
 
     /** The wrapped processor (null before `init` or after a failed one). */
     [[nodiscard]] juce::AudioProcessor* getProcessor() const noexcept { return processor.get(); }
+
+    /** The thread rules of the host's calls, and what the host did against them. */
+    [[nodiscard]] ClapThreadCheck& threads() noexcept { return threadCheck; }
+
+    /** Whether the instance is active (between activate and deactivate). */
+    [[nodiscard]] bool isActive() const noexcept { return active; }
 
     /** The reason of the last failure the host only saw as false. */
     [[nodiscard]] const juce::String& getLastError() const noexcept { return lastError; }
@@ -128,6 +135,7 @@ private:
     const clap_host_t* host;
     const ClapBundle& bundle;
     clap_plugin_t plugin {};
+    ClapThreadCheck threadCheck;
 
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_latency_t* hostLatency = nullptr;

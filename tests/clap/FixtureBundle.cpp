@@ -40,3 +40,13 @@ extern "C" __attribute__ ((visibility ("default"))) void verdell_fixture_edit (c
     if (auto* fixture = dynamic_cast<verdell::test::FixtureProcessor*> (instance->getProcessor()))
         fixture->editAsUser (parameterId, normalised);
 }
+
+/** Makes the next state save of a fixture instance throw. */
+extern "C" __attribute__ ((visibility ("default"))) void verdell_fixture_fail_next_save (const clap_plugin_t* plugin)
+{
+    auto* instance = verdell::clap::ClapPlugin::from (plugin);
+    if (instance == nullptr)
+        return;
+    if (auto* fixture = dynamic_cast<verdell::test::FixtureProcessor*> (instance->getProcessor()))
+        fixture->failNextSave();
+}

@@ -1,6 +1,8 @@
 #include "tests/clap/FixtureProcessor.h"
 
 #include <limits>
+#include <new>
+#include <utility>
 
 namespace verdell::test
 {
@@ -56,6 +58,8 @@ double FixtureProcessor::getTailLengthSeconds() const
 
 void FixtureProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    if (std::exchange (saveFails, false))
+        throw std::bad_alloc();
     juce::XmlElement root ("Verdell");
     root.setAttribute ("version", stateVersion);
     root.setAttribute ("gain", gain->get());

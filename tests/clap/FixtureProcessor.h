@@ -40,7 +40,11 @@ public:
     /** A user's edit of one parameter, as an editor makes it: gesture, value, gesture end. */
     void editAsUser (const juce::String& parameterId, float normalised);
 
+    /** Makes the next state save throw, as a processor that runs out of memory would. */
+    void failNextSave() noexcept { saveFails = true; }
+
 private:
+    bool saveFails = false;
     juce::AudioParameterFloat* gain;
     juce::AudioParameterChoice* mode;
     juce::AudioParameterFloat* trim;

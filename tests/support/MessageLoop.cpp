@@ -1,13 +1,8 @@
 #include "tests/support/MessageLoop.h"
 
-#include <juce_events/juce_events.h>
+#include "appkit/support/JuceInternals.h"
 
-namespace juce
-{
-// Defined by JUCE's Linux message loop; the public runDispatchLoopUntil needs modal
-// loops, which the product keeps switched off.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include <juce_events/juce_events.h>
 
 namespace verdell::test
 {
@@ -24,7 +19,7 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
     {
         if (juce::Time::getMillisecondCounterHiRes() >= end)
             return done();
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! brisquel::appkit::support::JuceInternals::dispatchPendingMessages())
             juce::Thread::sleep (1);
     }
     return true;

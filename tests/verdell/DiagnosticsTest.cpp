@@ -1,10 +1,10 @@
 // The diagnostics switch and log, the settings location and the first-frame hold.
 
+#include "tests/support/DiagLogFolder.h"
 #include "verdell/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
 #include <regex>
 #include <thread>
@@ -16,21 +16,8 @@ namespace
 {
 using namespace verdell;
 
-/** Points the temporary folder at a fresh folder and switches diagnostics on before any
-    test runs, so the process-wide switch (read once) sees it. */
-struct LogFolder
-{
-    LogFolder()
-    {
-        char pattern[] = "/tmp/verdell-diag-XXXXXX";
-        folder = ::mkdtemp (pattern);
-        ::setenv ("TMPDIR", folder.c_str(), 1);
-        ::setenv ("VERDELL_DIAG", "1", 1);
-    }
-    ~LogFolder() { juce::File (folder).deleteRecursively(); }
-    std::string folder;
-};
-const LogFolder logFolder;
+// Before any test runs, so the process-wide switch (read once) sees it.
+const verdell::test::DiagLogFolder logFolder;
 
 juce::String readLog()
 {
@@ -77,16 +64,6 @@ TEST (Diagnostics, FirstFrameHoldIsClampedAndSaturates)
                          { "99999999999999999999999999", 2000 }, { "-99999999999999999999999999", 0 } };
     for (const auto& row : rows)
         EXPECT_EQ (diag::firstFrameCheckFrom (row.text), row.ms) << (row.text != nullptr ? row.text : "(unset)");
-}
-
-TEST (Diagnostics, IntegerReadingSaturatesAtTheLimits)
-{
-    EXPECT_EQ (diag::parseInteger ("9223372036854775807"), LLONG_MAX);
-    EXPECT_EQ (diag::parseInteger ("9223372036854775808"), LLONG_MAX);
-    EXPECT_EQ (diag::parseInteger ("-9223372036854775808"), LLONG_MIN);
-    EXPECT_EQ (diag::parseInteger ("-9223372036854775809"), LLONG_MIN);
-    EXPECT_EQ (diag::parseInteger ("\t\n 42x7"), 42);
-    EXPECT_EQ (diag::parseInteger ("- 4"), 0);
 }
 
 TEST (Diagnostics, OnlyALeadingSlashMakesASettingsFolderAbsolute)
@@ -168,7 +145,7 @@ TEST (Diagnostics, LinesFromEightThreadsNeverInterleave)
 
 TEST (Diagnostics, APlantedLinkOrForeignFileIsRefused)
 {
-    const juce::File dir (logFolder.folder);
+    const juce::File dir (logFolder.path());
     const auto target = dir.getChildFile ("victim.txt");
     ASSERT_TRUE (target.replaceWithText ("untouched"));
     const auto planted = dir.getChildFile ("planted.log");

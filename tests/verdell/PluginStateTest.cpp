@@ -3,6 +3,7 @@
 // and state text that would run the parser's stack out.
 
 #include "tests/support/MessageLoop.h"
+#include "tests/support/XmlText.h"
 #include "tests/verdell/WorkspaceFixture.h"
 
 #include <gtest/gtest.h>
@@ -369,39 +370,10 @@ TEST (PluginState, AutomationAfterAnOffThreadRestoreSurvives)
 
 TEST (PluginState, StateTextThatWouldRunTheParserDownIsRefused)
 {
-    struct Case
-    {
-        const char* what;
-        std::string text;
-        bool accepted;
-    };
-    auto nested = [] (int depth, const char* open, const char* close)
-    {
-        std::string s;
-        for (int i = 0; i < depth; ++i)
-            s += open;
-        for (int i = 0; i < depth; ++i)
-            s += close;
-        return s;
-    };
-    const Case cases[] = {
-        { "the deepest nesting allowed", nested (verdell::maxStateDepth, "<a>", "</a>"), true },
-        { "one level more", nested (verdell::maxStateDepth + 1, "<a>", "</a>"), false },
-        { "a declaration, comments and attributes", "<?xml version=\"1.0\"?><!-- c --><a x='1' y=\"&amp;\"><b/><![CDATA[<c>]]><!--<d>--></a> junk", true },
-        { "unmatched tags", "<a><b></a></b>", false },
-        { "an unclosed element", "<a><b/>", false },
-        { "a document type", "<!DOCTYPE a [<!ENTITY e \"<a>\">]><a>&e;</a>", false },
-        { "a stray quote before deep nesting", "<r><a \">" + nested (100, "<a>", "</a>") + "</r>", false },
-        { "a tag inside an attribute", "<a x=\"<b>\"/>", false },
-        { "no element", "just text", false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (verdell::isShallowXml (c.text.data(), c.text.size(), verdell::maxStateDepth), c.accepted) << c.what;
-
     // Nesting that would exhaust the stack reaches no parser and changes nothing.
     WorkspaceRig rig;
     rig.set ("decay", 4.0f);
     const auto before = saveOf (*rig.processor);
-    restore (*rig.processor, binaryXmlBlob ("<Verdell version=\"2\">" + nested (1000000, "<a>", "</a>") + "</Verdell>"));
+    restore (*rig.processor, binaryXmlBlob ("<Verdell version=\"2\">" + verdell::test::nestedText (1000000, "<a>", "</a>") + "</Verdell>"));
     EXPECT_EQ (saveOf (*rig.processor), before);
 }

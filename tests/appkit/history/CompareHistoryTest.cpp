@@ -2,7 +2,7 @@
 // test's own: a "State" with a value "v" and one child that follows it, so that every
 // comparison is a deep one.
 
-#include "appkit/CompareHistory.h"
+#include "appkit/history/CompareHistory.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@ namespace brisquel::appkit
     through the provider and puts into effect through the applier. The other registers
     hold stored copies. Bursts of automatic change are coalesced into one step by `tick`,
     transactions become one step when they close, and named operations are steps of their
-    own. Message thread only; no locks. */
+    own. Message thread only (asserted in debug builds); no locks. */
 class CompareHistory
 {
 public:

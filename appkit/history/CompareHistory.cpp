@@ -1,4 +1,7 @@
-#include "appkit/CompareHistory.h"
+#include "appkit/history/CompareHistory.h"
+
+#include "appkit/support/Numbers.h"
+#include "appkit/support/ThreadRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,23 +60,10 @@ int readIndex (const juce::var& value, int fallback)
 
     if (value.isString())
     {
-        const auto text = value.toString();
-        auto p = text.getCharPointer().findEndOfWhitespace();
-        const bool negative = *p == '-';
-        if (negative)
-            ++p;
-
-        if (! juce::CharacterFunctions::isDigit (*p))
+        const auto number = support::parseIntegerStrict (value.toString().toRawUTF8());
+        if (! number.has_value())
             return fallback;
-
-        juce::int64 magnitude = 0;
-        for (; juce::CharacterFunctions::isDigit (*p); ++p)
-        {
-            magnitude = magnitude * 10 + (juce::int64) (*p - '0');
-            if (magnitude > highest)
-                return notAnIndex;
-        }
-        return static_cast<int> (negative ? -magnitude : magnitude);
+        return *number >= lowest && *number <= highest ? static_cast<int> (*number) : notAnIndex;
     }
 
     return fallback;
@@ -95,12 +85,14 @@ CompareHistory::CompareHistory (LiveProvider liveProvider, Applier stateApplier,
 //==============================================================================
 juce::ValueTree CompareHistory::live() const
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     const BusyScope scope { busy };
     return fetchLive();
 }
 
 void CompareHistory::tick()
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -133,6 +125,7 @@ void CompareHistory::tick()
 
 bool CompareHistory::snapshot()
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return false;
     const BusyScope scope { busy };
@@ -141,6 +134,7 @@ bool CompareHistory::snapshot()
 
 void CompareHistory::beginTransaction (const juce::String& description)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -155,6 +149,7 @@ void CompareHistory::beginTransaction (const juce::String& description)
 
 void CompareHistory::endTransaction()
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -165,6 +160,7 @@ void CompareHistory::endTransaction()
 
 void CompareHistory::commit (int index, const juce::ValueTree& tree, const juce::String& description)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -178,6 +174,7 @@ void CompareHistory::commit (int index, const juce::ValueTree& tree, const juce:
 
 void CompareHistory::copyRegister (int from, int to)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -195,6 +192,7 @@ void CompareHistory::copyRegister (int from, int to)
 
 void CompareHistory::select (int index)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
     const BusyScope scope { busy };
@@ -223,6 +221,7 @@ bool CompareHistory::redo() { return step (&Slot::redo, &Slot::undo, Reason::Red
 
 bool CompareHistory::step (std::vector<Entry> Slot::*from, std::vector<Entry> Slot::*to, Reason reason)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return false;
     const BusyScope scope { busy };
@@ -250,6 +249,7 @@ bool CompareHistory::step (std::vector<Entry> Slot::*from, std::vector<Entry> Sl
 //==============================================================================
 juce::ValueTree CompareHistory::toTree() const
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     const BusyScope scope { busy };
 
     juce::ValueTree workspace { workspaceType };
@@ -277,6 +277,7 @@ juce::ValueTree CompareHistory::toTree() const
 
 void CompareHistory::restore (const juce::ValueTree& tree)
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (busy)
         return;
 
@@ -329,12 +330,14 @@ bool CompareHistory::canRedo() const noexcept
 
 juce::String CompareHistory::undoDescription() const
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     const auto& list = activeSlot().undo;
     return list.empty() ? juce::String() : list.back().description;
 }
 
 juce::String CompareHistory::redoDescription() const
 {
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     const auto& list = activeSlot().redo;
     return list.empty() ? juce::String() : list.back().description;
 }
