@@ -21,8 +21,9 @@
 
 namespace verdell
 {
-/** The one audio processor of every deliverable: the parameter tree, the workspace, the
-    spring engine and everything the editor and the tank view read from the audio side. */
+/** The one audio processor of every deliverable. It holds the buses and the parameter tree,
+    runs the block road from the input through the spring engine to the dry/wet mix and
+    times it, and owns the parts the editor and the tank view use, each a class of its own. */
 class VerdellProcessor final : public juce::AudioProcessor,
                                private juce::AudioProcessorParameter::Listener,
                                private juce::Timer
@@ -131,7 +132,7 @@ private:
         towards −37.5 dB near 0. */
     [[nodiscard]] static double strikeGain (float strength) noexcept;
 
-    // Any thread: set up in the constructor, then atomic or guarded by their own lock.
+    // Any thread: set up in the constructor, then atomic or guarded by a lock of their own.
     juce::AudioProcessorValueTreeState parameters;
     params::Raw raw;
     juce::RangedAudioParameter* kickParameter = nullptr;
@@ -143,8 +144,7 @@ private:
     std::mutex listenersLock;
     std::vector<juce::AudioProcessorListener*> keptListeners;
 
-    // Message thread: what the editor, the timer and the workspace's hooks use (the
-    // workspace's save and restore, which any thread may call, it guards itself).
+    // Message thread (the workspace guards its own save and restore, which any thread may call).
     Workspace workspace;
     juce::StringArray loopFiles;
     std::unique_ptr<Updates> updates;
