@@ -1,11 +1,12 @@
 // The standalone's loop player and the loop folders it offers.
 
-#include "verdell/VerdellProcessor.h"
+#include "verdell/LoopPlayer.h"
 
 #include "verdell/Diagnostics.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <set>
@@ -50,7 +51,7 @@ namespace
     }
 } // namespace
 
-void VerdellProcessor::LoopPlayer::lock() const noexcept
+void LoopPlayer::lock() const noexcept
 {
     int expected = 0;
     while (! busy.compare_exchange_weak (expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
@@ -60,18 +61,18 @@ void VerdellProcessor::LoopPlayer::lock() const noexcept
     }
 }
 
-bool VerdellProcessor::LoopPlayer::tryLock() const noexcept
+bool LoopPlayer::tryLock() const noexcept
 {
     int expected = 0;
     return busy.compare_exchange_strong (expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
 }
 
-void VerdellProcessor::LoopPlayer::unlock() const noexcept
+void LoopPlayer::unlock() const noexcept
 {
     busy.store (0, std::memory_order_release);
 }
 
-bool VerdellProcessor::LoopPlayer::load (const juce::String& path)
+bool LoopPlayer::load (const juce::String& path)
 {
     constexpr juce::int64 longestLoop = 268435456;
     constexpr int mostChannels = 2;
@@ -137,7 +138,7 @@ bool VerdellProcessor::LoopPlayer::load (const juce::String& path)
     return true; // the old loop is freed here, outside the guard
 }
 
-void VerdellProcessor::LoopPlayer::prepare (double deviceSampleRate) noexcept
+void LoopPlayer::prepare (double deviceSampleRate) noexcept
 {
     lock();
     deviceRate = usableDeviceRate (deviceSampleRate);
@@ -145,7 +146,7 @@ void VerdellProcessor::LoopPlayer::prepare (double deviceSampleRate) noexcept
     unlock();
 }
 
-void VerdellProcessor::LoopPlayer::render (float* const* channels, int numChannels, int numSamples) noexcept
+void LoopPlayer::render (float* const* channels, int numChannels, int numSamples) noexcept
 {
     if (! isPlaying() || numChannels <= 0 || numSamples <= 0)
         return;
@@ -178,7 +179,7 @@ void VerdellProcessor::LoopPlayer::render (float* const* channels, int numChanne
     unlock();
 }
 
-juce::String VerdellProcessor::LoopPlayer::getName() const
+juce::String LoopPlayer::getName() const
 {
     lock();
     auto copy = name;
@@ -186,7 +187,7 @@ juce::String VerdellProcessor::LoopPlayer::getName() const
     return copy;
 }
 
-std::pair<int, int> VerdellProcessor::LoopPlayer::getLoopSize() const
+std::pair<int, int> LoopPlayer::getLoopSize() const
 {
     lock();
     const std::pair<int, int> size { buffer.getNumSamples(), buffer.getNumChannels() };
@@ -194,7 +195,7 @@ std::pair<int, int> VerdellProcessor::LoopPlayer::getLoopSize() const
     return size;
 }
 
-double VerdellProcessor::LoopPlayer::getPosition() const
+double LoopPlayer::getPosition() const
 {
     lock();
     const double p = position;

@@ -7,7 +7,7 @@
 #include "appkit/support/Numbers.h"
 #include "appkit/support/XmlShape.h"
 #include "verdell/Diagnostics.h"
-#include "verdell/VerdellProcessor.h"
+#include "verdell/Workspace.h"
 
 #include <array>
 #include <limits>
@@ -66,7 +66,7 @@ DeviceAndView readViewChoice (const juce::File& settings)
 }
 
 //==============================================================================
-void VerdellProcessor::getStateInformation (juce::MemoryBlock& destData)
+void PluginState::save (Workspace& workspace, juce::MemoryBlock& destData)
 {
     {
         const std::lock_guard<std::mutex> guard (keptLock);
@@ -85,13 +85,7 @@ void VerdellProcessor::getStateInformation (juce::MemoryBlock& destData)
     workspace.save (destData, root);
 }
 
-void VerdellProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    // A state that cannot be read is ignored: the host's API has no way to hear of it.
-    (void) restoreState (data, sizeInBytes);
-}
-
-bool VerdellProcessor::restoreState (const void* data, int sizeInBytes)
+bool PluginState::restore (Workspace& workspace, const void* data, int sizeInBytes)
 {
     const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName ("Verdell"))
@@ -130,7 +124,7 @@ bool VerdellProcessor::restoreState (const void* data, int sizeInBytes)
     return true;
 }
 
-juce::String VerdellProcessor::sessionNote()
+juce::String PluginState::sessionNote()
 {
     const std::lock_guard<std::mutex> guard (keptLock);
     if (stateNote.isEmpty())
@@ -138,7 +132,7 @@ juce::String VerdellProcessor::sessionNote()
     return stateNote + (keptFlag.load() ? ", kept as it is (a save writes it back unchanged)" : "; this Verdell's settings are saved now");
 }
 
-DeviceAndView VerdellProcessor::getDeviceAndView()
+DeviceAndView PluginState::getDeviceAndView()
 {
     int choice = deviceAndView.load();
     if (choice < 0)
@@ -151,8 +145,15 @@ DeviceAndView VerdellProcessor::getDeviceAndView()
     return { choice / 3, choice % 3 };
 }
 
-void VerdellProcessor::setDeviceAndView (int device, int view)
+void PluginState::setDeviceAndView (int device, int view)
 {
     deviceAndView.store (packChoice ({ juce::jlimit (0, 1, device), juce::jlimit (0, 2, view) }));
+}
+
+void PluginState::dropKeptSession()
+{
+    const std::lock_guard<std::mutex> guard (keptLock);
+    keptFlag.store (false);
+    keptBytes.reset();
 }
 } // namespace verdell

@@ -1,7 +1,6 @@
 #include "verdell/VerdellProcessor.h"
 
 #include "verdell/Diagnostics.h"
-#include "verdell/ProcessorUpdates.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,8 +57,8 @@ VerdellProcessor::VerdellProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Verdell", params::layout()),
-      workspace (parameters),
       kickParameter (parameters.getParameter ("kick")),
+      workspace (parameters),
       kick (*parameters.getParameter ("kick"))
 {
     constexpr double constructionRate = 48000.0;
@@ -73,7 +72,7 @@ VerdellProcessor::VerdellProcessor()
 
     workspace.onUserChange = [this]
     {
-        if (keptFlag.load())
+        if (state.isKept())
             dropKeptSession();
     };
     workspace.onRestoredKick = [this] (float value) { applyRestoredKick (value); };
@@ -166,7 +165,7 @@ void VerdellProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     activity.sampleRate.store (rate);
     wetL.resize ((size_t) chunk, 0.0f);
     wetR.resize ((size_t) chunk, 0.0f);
-    clearKickRequest();
+    kickRequest.clear (activity);
 
     constexpr double rampSeconds = 0.02;
     rampCoefficient = 1.0 - std::exp (-1.0 / (rate * rampSeconds));
@@ -209,11 +208,11 @@ void VerdellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     tank.springs = v.springs;
     tank.lock = v.lock;
 
-    const float strength = takeKickRequest();
+    const float strength = kickRequest.take (activity);
 
     largestBlock = std::max (largestBlock, n);
     const double hostRate = getSampleRate();
-    kick.hold.store (hostRate > 0.0 ? 2.0 * largestBlock / hostRate : 0.0, std::memory_order_relaxed);
+    kick.setHoldSeconds (hostRate > 0.0 ? 2.0 * largestBlock / hostRate : 0.0);
 
     engine.setParameters (settings, v.decay, tank);
 
@@ -264,7 +263,7 @@ void VerdellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 void VerdellProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const auto start = Clock::now();
-    clearKickRequest();
+    kickRequest.clear (activity);
 
     if (! bypassRun)
     {
@@ -299,7 +298,7 @@ void VerdellProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
 
 void VerdellProcessor::reset()
 {
-    clearKickRequest();
+    kickRequest.clear (activity);
     if (prepared)
     {
         engine.reset();
@@ -324,16 +323,92 @@ void VerdellProcessor::removeListener (juce::AudioProcessorListener* listener)
 }
 
 //==============================================================================
+void VerdellProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    state.save (workspace, destData);
+}
+
+void VerdellProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // A state that cannot be read is ignored: the host's API has no way to hear of it.
+    (void) restoreState (data, sizeInBytes);
+}
+
+bool VerdellProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    return state.restore (workspace, data, sizeInBytes);
+}
+
 void VerdellProcessor::dropKeptSession()
 {
-    const std::lock_guard<std::mutex> guard (keptLock);
-    keptFlag.store (false);
-    keptBytes.reset();
+    state.dropKeptSession();
+}
+
+juce::String VerdellProcessor::sessionNote()
+{
+    return state.sessionNote();
+}
+
+DeviceAndView VerdellProcessor::getDeviceAndView()
+{
+    return state.getDeviceAndView();
+}
+
+void VerdellProcessor::setDeviceAndView (int device, int view)
+{
+    state.setDeviceAndView (device, view);
 }
 
 void VerdellProcessor::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
-    if (gestureIsStarting && parameterIndex != kickParameter->getParameterIndex() && keptFlag.load())
+    if (gestureIsStarting && parameterIndex != kickParameter->getParameterIndex() && state.isKept())
         dropKeptSession();
+}
+
+//==============================================================================
+void VerdellProcessor::parameterValueChanged (int parameterIndex, float newValue)
+{
+    if (kickParameter == nullptr || parameterIndex != kickParameter->getParameterIndex())
+        return;
+    kickRequest.kickChanged (kickParameter->convertFrom0to1 (newValue), kick);
+}
+
+void VerdellProcessor::applyRestoredKick (float value)
+{
+    if (! kick.isHeld())
+        kickRequest.applyRestored (*kickParameter, value);
+}
+
+double VerdellProcessor::clockSeconds() noexcept
+{
+    return juce::Time::getMillisecondCounterHiRes() / 1000.0;
+}
+
+void VerdellProcessor::kickToTimer (double viewNow)
+{
+    if (! kick.isHeld())
+        return;
+    kick.shiftPressTime (clockSeconds() - viewNow);
+    constexpr int releaseCheckHz = 60;
+    startTimerHz (releaseCheckHz);
+}
+
+void VerdellProcessor::kickToView (double viewNow)
+{
+    if (! isTimerRunning())
+        return;
+    stopTimer();
+    kick.shiftPressTime (viewNow - clockSeconds());
+}
+
+void VerdellProcessor::timerCallback()
+{
+    // The audio side must have seen the press: at least two of the largest blocks.
+    constexpr double shortestHold = 0.2;
+    const double now = clockSeconds();
+    if (kick.isHeld() && now - kick.pressTime() >= std::max (kick.holdSeconds(), shortestHold))
+        kick.release();
+    if (! kick.isHeld())
+        stopTimer();
 }
 } // namespace verdell

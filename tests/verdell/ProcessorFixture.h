@@ -19,8 +19,8 @@ struct ProcessorInspector
     static double wetGain (const VerdellProcessor& p) { return p.wetGain; }
     static double rampCoefficient (const VerdellProcessor& p) { return p.rampCoefficient; }
     static std::mutex& listenersLock (VerdellProcessor& p) { return p.listenersLock; }
-    static std::mutex& keptLock (VerdellProcessor& p) { return p.keptLock; }
-    static std::uint64_t kickRequest (const VerdellProcessor& p) { return p.kickRequest.load(); }
+    static std::mutex& keptLock (VerdellProcessor& p) { return p.state.keptLock; }
+    static std::uint64_t kickRequest (const VerdellProcessor& p) { return p.kickRequest.word.load(); }
     static bool timerRunning (const VerdellProcessor& p) { return p.isTimerRunning(); }
     static void fireTimer (VerdellProcessor& p) { p.timerCallback(); }
     static double strikeGain (float strength) { return VerdellProcessor::strikeGain (strength); }

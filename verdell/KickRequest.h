@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace verdell
+{
+struct Activity;
+class KickControl;
+
+/** How a rise of the "kick" parameter becomes one strike request for the audio thread.
+    Whatever thread changes "kick" posts; the audio thread takes the request once per
+    block, or clears it. Every access is an atomic read-modify-write of the request word:
+    bits 0–31 the requested strength, bit 32 pending, bit 33 from the interface. */
+class KickRequest
+{
+public:
+    /** "kick" counts as up above this. */
+    static constexpr float threshold = 1.0e-4f;
+
+    /** Takes a new "kick" value in plain units; `controller` tells whether the interface
+        is the one setting it. Any thread. */
+    void kickChanged (float value, const KickControl& controller) noexcept;
+    /** Sets "kick" to the value a restored state carries without posting a request. */
+    void applyRestored (juce::RangedAudioParameter& kick, float value);
+    /** Consumes the request if it fires in this block, counting it into `activity`;
+        returns its strength, or 0. Audio thread. */
+    [[nodiscard]] float take (Activity& activity) noexcept;
+    /** Clears the request; an interface request counts as dropped in `activity`. */
+    void clear (Activity& activity) noexcept;
+
+private:
+    friend struct ProcessorInspector;
+
+    std::atomic<bool> kickUp { false };
+    std::atomic<bool> applyingRestoredKick { false };
+    std::atomic<std::uint64_t> word { 0 };
+};
+} // namespace verdell

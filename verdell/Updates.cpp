@@ -1,0 +1,7 @@
+#include "verdell/Updates.h"
+
+namespace verdell
+{
+Updates::Updates() = default;
+Updates::~Updates() = default;
+} // namespace verdell
