@@ -1,5 +1,6 @@
 #include "space/engines/Spring.h"
 
+#include "space/engines/Numerics.h"
 #include "space/engines/SpringLanes.h"
 
 #include <algorithm>
@@ -34,8 +35,6 @@ constexpr double butterworth4b = 0.7653668441552379;
         return fallbackRate;
     return std::clamp (sampleRate, lowestRate, highestRate);
 }
-
-[[nodiscard]] float smoothstep (float p) noexcept { return (3.0f - 2.0f * p) * p * p; }
 
 [[nodiscard]] float companionOf (float a) noexcept
 {
@@ -476,9 +475,7 @@ void Spring::startStrike (double gain) noexcept
 {
     if (! std::isfinite (gain) || ! canStrike())
         return;
-    constexpr float flushFloor = 1e-15f;
-    const auto g = static_cast<float> (2.0 * std::clamp (gain, 0.0, 1.0));
-    strikeGain = g < flushFloor ? 0.0f : g;
+    strikeGain = flush (static_cast<float> (2.0 * std::clamp (gain, 0.0, 1.0)));
     strikePosition = 0;
     if (! strikeActive)
     {

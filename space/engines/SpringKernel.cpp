@@ -2,6 +2,7 @@
 
 #include "space/engines/Spring.h"
 
+#include "space/engines/Numerics.h"
 #include "space/engines/SimdSupport.h"
 #include "space/engines/SpringLanes.h"
 
@@ -13,13 +14,7 @@ namespace brisquel::space::engines
 {
 namespace
 {
-constexpr float flushFloor = 1e-15f;
-constexpr float stateBias = 1e-18f;
 constexpr float inputLimit = 8.0f;
-
-[[nodiscard]] inline float flush (float x) noexcept { return std::abs (x) < flushFloor ? 0.0f : x; }
-[[nodiscard]] inline float biased (float x) noexcept { return (x + stateBias) - stateBias; }
-[[nodiscard]] inline float smoothstep (float p) noexcept { return (3.0f - 2.0f * p) * p * p; }
 
 [[nodiscard]] inline float sanitise (float x) noexcept
 {
@@ -153,9 +148,7 @@ void Spring::processRun (const float* inL, const float* inR, float* outL, float*
 inline void Spring::driveSample (float inL, float inR, int j, bool feedChirps) noexcept
 {
     // Mono sum, pre-delay and low cut.
-    float m = (sanitise (inL) + sanitise (inR)) * 0.5f;
-    if (std::abs (m) < flushFloor)
-        m = 0.0f;
+    const float m = flush ((sanitise (inL) + sanitise (inR)) * 0.5f);
     float x = input.tick (input.delay (m));
 
     if (strikeActive)
