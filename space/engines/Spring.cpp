@@ -97,7 +97,7 @@ Spring::Probe* Spring::probe() const noexcept { return probeRing.get(); }
 
 double Spring::sampleRate() const noexcept { return rate; }
 
-bool Spring::canStrike() const noexcept { return strikeLength > 0 && ! fullyLocked; }
+bool Spring::canStrike() const noexcept { return strikeLength > 0 && ! lock.isFullyLocked(); }
 
 void Spring::prepare (double sampleRate)
 {
@@ -143,9 +143,8 @@ void Spring::prepare (double sampleRate)
     laneOutputGain = static_cast<float> (std::pow (10.0, 0.145));
     chirpOutputGain = static_cast<float> (std::pow (10.0, -0.855));
     constexpr double laneFadeSeconds = 0.15;
-    constexpr double lockFadeSeconds = 0.06;
     laneFadeStep = static_cast<float> (1.0 / (laneFadeSeconds * rate));
-    lockStep = static_cast<float> (1.0 / (lockFadeSeconds * rate));
+    lock.prepare (rate);
 
     // The strike: a short click 0.6 ms in and a low thump at 10 ms (two Ricker wavelets).
     constexpr double strikeSeconds = 0.02;
@@ -259,15 +258,8 @@ void Spring::setParameters (const Settings& settings, double decay, const TankSe
         applyLaneSet();
     }
 
-    if (tank.lock != locked || snap)
-    {
-        locked = tank.lock;
-        lockTarget = locked ? 1.0f : 0.0f;
-        if (lockPosition != lockTarget)
-            lockFading = true;
-        if (! locked)
-            fullyLocked = false;
-    }
+    if (tank.lock != lock.isLocked() || snap)
+        lock.setLocked (tank.lock);
 
     designLanes();
     if (snap)
@@ -453,20 +445,9 @@ void Spring::reset() noexcept
     tone.snap();
     tone.clear();
     snapLaneFades();
-    lockFading = false;
-    if (locked)
-    {
-        lockPosition = 1.0f;
-        lockGain = 0.0f;
-        fullyLocked = true;
+    lock.reset();
+    if (lock.isFullyLocked())
         clearTank (true);
-    }
-    else
-    {
-        lockPosition = 0.0f;
-        lockGain = 1.0f;
-        fullyLocked = false;
-    }
     decimationCounter = 0;
     std::fill (std::begin (probeSums), std::end (probeSums), 0.0f);
 }

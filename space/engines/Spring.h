@@ -6,6 +6,7 @@
 #include "space/engines/DwellStage.h"
 #include "space/engines/Engine.h"
 #include "space/engines/InputStage.h"
+#include "space/engines/LockFade.h"
 #include "space/engines/Svf.h"
 #include "space/engines/ToneStage.h"
 
@@ -125,13 +126,10 @@ private:
     template <bool probed>
     void processTank (int j) noexcept;
     void driveSample (float inL, float inR, int j, bool feedChirps) noexcept;
-    /** 1-based sample within the next `limit` at which a lock completes, or 0. */
-    [[nodiscard]] int samplesUntilLocked (int limit) const noexcept;
     void sweep() noexcept;
     void probeStep() noexcept;
     void stepDispersion() noexcept;
     void stepLaneFades() noexcept;
-    void stepLockFade() noexcept;
     void applyLaneSet() noexcept;
     void designLanes() noexcept;
     void snapDispersion() noexcept;
@@ -147,7 +145,6 @@ private:
     // Configuration and the main input stage.
     bool probeEnabled = false;
     int springCount = 4;
-    bool locked = false;
     InputStage input;
     double rate = 48000.0;
     int stretch = 5;
@@ -204,10 +201,7 @@ private:
     bool laneFading = false;
     float rotationCos = 1.0f, rotationSin = 0.0f;
 
-    // Lock fade.
-    float lockPosition = 0.0f, lockTarget = 0.0f, lockGain = 1.0f, lockStep = 0.0f;
-    bool lockFading = false;
-    bool fullyLocked = false;
+    LockFade lock;
 
     // Strike.
     std::vector<float> strikeSignal;

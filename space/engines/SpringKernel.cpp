@@ -51,7 +51,7 @@ void Spring::process (const float* inL, const float* inR, float* outL, float* ou
         int length = std::min (numSamples - i, sweepInterval - sweepCounter);
         // A run ends at the sample where a lock completes, so that the tank it clears is
         // cleared after every pass of the run.
-        if (const int lockAt = samplesUntilLocked (length); lockAt > 0)
+        if (const int lockAt = lock.samplesUntilLocked (length); lockAt > 0)
             length = lockAt;
         if (probed)
             processRun<true> (inL + i, inR + i, outL + i, outR + i, length);
@@ -70,21 +70,6 @@ void Spring::process (const float* inL, const float* inR, float* outL, float* ou
         ring->writeCount.store (frameCount, std::memory_order_release);
 }
 
-int Spring::samplesUntilLocked (int limit) const noexcept
-{
-    if (! lockFading || ! locked)
-        return 0;
-    // The same float steps as the lock fade takes.
-    float position = lockPosition;
-    for (int k = 1; k <= limit; ++k)
-    {
-        position = std::clamp (position < lockTarget ? position + lockStep : position - lockStep, 0.0f, 1.0f);
-        if (position == lockTarget)
-            return k;
-    }
-    return 0;
-}
-
 // A run (at most one sweep interval, ending where a lock completes) goes in four passes:
 // the drive (input, strike, dwell and the two feeds), the tank, the chirp loops and the
 // output stage. Each pass only depends on its own state and on what earlier passes left in
@@ -98,12 +83,12 @@ void Spring::processRun (const float* inL, const float* inR, float* outL, float*
     run.clearedAt = -1;
     // A lock completing in this run does so at its last sample (see process); the chirp feed
     // does not run at that sample.
-    const int locksAt = samplesUntilLocked (count) - 1;
+    const int locksAt = lock.samplesUntilLocked (count) - 1;
     for (int j = 0; j < count; ++j)
         driveSample (inL[j], inR[j], j, j != locksAt);
     // Without ramps or fades the read delays and the active lanes hold for the whole run, and
     // every read reaches back further than the run: take them all first.
-    run.readsTaken = ! dispersionRamp && ! laneFading && ! fullyLocked;
+    run.readsTaken = ! dispersionRamp && ! laneFading && ! lock.isFullyLocked();
     if (run.readsTaken)
     {
         for (int n = 0; n < activeCount; ++n)
@@ -181,20 +166,21 @@ inline void Spring::processTank (int j) noexcept
 
     if (laneFading)
         stepLaneFades();
-    if (lockFading)
+    // The chirp loops and the output stages run after the tank in each run; the run clears
+    // them after they have run up to the sample at which a lock completes.
+    if (lock.isFading() && lock.step())
     {
-        stepLockFade();
-        if (fullyLocked)
-            run.clearedAt = j;
+        clearTank (false);
+        run.clearedAt = j;
     }
 
-    if (fullyLocked)
+    if (lock.isFullyLocked())
     {
         if constexpr (probed)
             probeStep();
         return;
     }
-    const bool fading = laneFading || lockFading;
+    const bool fading = laneFading || lock.isFading();
 
     alignas (16) float chainIn[DispersionChain::pathCount] {};
     alignas (16) float chainOut[DispersionChain::pathCount];
@@ -294,7 +280,7 @@ inline void Spring::processTank (int j) noexcept
     for (int n = 0; n < activeCount; ++n)
     {
         const int t = activeLanes[n];
-        const float v = fading ? (drive * inputWeight[t] * lanes::inputSign[t] + fb[t]) * lockGain
+        const float v = fading ? (drive * inputWeight[t] * lanes::inputSign[t] + fb[t]) * lock.gain()
                                : drive * lanes::inputSign[t] + fb[t];
         lineA[t].write (flush (v));
     }
@@ -302,7 +288,7 @@ inline void Spring::processTank (int j) noexcept
     run.sumL[j] = sumL;
     run.sumR[j] = sumR;
     run.fading[j] = fading;
-    run.lockGain[j] = lockGain;
+    run.lockGain[j] = lock.gain();
     run.open = j + 1;
 
     if constexpr (probed)
@@ -323,7 +309,7 @@ void Spring::probeStep() noexcept
 {
     // Slot pairs in rig order: lanes 0, 1, 3, 2.
     constexpr int slotOfLane[laneCount] { 0, 2, 6, 4 };
-    if (! fullyLocked)
+    if (! lock.isFullyLocked())
     {
         for (int t = 0; t < laneCount; ++t)
         {
@@ -435,22 +421,5 @@ void Spring::stepLaneFades() noexcept
         rebuildActiveList();
     if (done)
         laneFading = false;
-}
-
-void Spring::stepLockFade() noexcept
-{
-    lockPosition = std::clamp (lockPosition < lockTarget ? lockPosition + lockStep : lockPosition - lockStep, 0.0f, 1.0f);
-    lockGain = 1.0f - smoothstep (lockPosition);
-    if (lockPosition != lockTarget)
-        return;
-    lockFading = false;
-    if (locked)
-    {
-        lockGain = 0.0f;
-        fullyLocked = true;
-        // The chirp loops and the output stages run after the tank in each run; the run
-        // clears them after they have run up to this sample.
-        clearTank (false);
-    }
 }
 } // namespace brisquel::space::engines

@@ -31,8 +31,7 @@ struct SpringInspector
     [[nodiscard]] float laneLevel (int t) const { return spring.level[t]; }
     [[nodiscard]] bool laneFading() const { return spring.laneFading; }
     [[nodiscard]] bool dispersionRamp() const { return spring.dispersionRamp; }
-    [[nodiscard]] bool lockFading() const { return spring.lockFading; }
-    [[nodiscard]] bool fullyLocked() const { return spring.fullyLocked; }
+    [[nodiscard]] const LockFade& lockFade() const { return spring.lock; }
     [[nodiscard]] bool strikeActive() const { return spring.strikeActive; }
     [[nodiscard]] float strikeGain() const { return spring.strikeGain; }
     [[nodiscard]] int strikePosition() const { return spring.strikePosition; }

@@ -216,7 +216,7 @@ TEST (SpringLock, FadesToExactSilenceRefusesStrikesAndComesBack)
     // after it, and on the way down no step above the open tank's own.
     constexpr std::size_t fade = 2880 + 4;
     const auto fading = render (spring, locked, tone (9600), 256);
-    EXPECT_TRUE (in.fullyLocked());
+    EXPECT_TRUE (in.lockFade().isFullyLocked());
     EXPECT_FALSE (spring.canStrike());
     std::size_t nonZero = 0;
     for (std::size_t i = fade; i < fading.size(); ++i)
@@ -258,7 +258,7 @@ TEST (SpringLock, StrikeDuringTheFadePlaysUntilTheTankIsCleared)
     EngineSetup locked;
     locked.tank.lock = true;
     spring.setParameters (locked.settings, locked.decay, locked.tank);
-    ASSERT_TRUE (in.lockFading());
+    ASSERT_TRUE (in.lockFade().isFading());
     ASSERT_TRUE (spring.canStrike());
     spring.startStrike (1.0);
     EXPECT_TRUE (in.strikeActive());
@@ -266,7 +266,7 @@ TEST (SpringLock, StrikeDuringTheFadePlaysUntilTheTankIsCleared)
     (void) render (spring, locked, quiet, 1440);
     EXPECT_GT (in.strikePosition(), 0);
     (void) render (spring, locked, Stereo (1450), 1450);
-    EXPECT_TRUE (in.fullyLocked());
+    EXPECT_TRUE (in.lockFade().isFullyLocked());
     EXPECT_FALSE (in.strikeActive());
 }
 
