@@ -142,8 +142,7 @@ void Spring::prepare (double sampleRate)
 
     laneOutputGain = static_cast<float> (std::pow (10.0, 0.145));
     chirpOutputGain = static_cast<float> (std::pow (10.0, -0.855));
-    constexpr double laneFadeSeconds = 0.15;
-    laneFadeStep = static_cast<float> (1.0 / (laneFadeSeconds * rate));
+    laneFades.prepare (rate);
     lock.prepare (rate);
 
     // The strike: a short click 0.6 ms in and a low thump at 10 ms (two Ricker wavelets).
@@ -252,11 +251,8 @@ void Spring::setParameters (const Settings& settings, double decay, const TankSe
     tone.setTone (lastToneHz, snap);
 
     const int count = std::clamp (tank.springs, 2, laneCount);
-    if (count != springCount || snap)
-    {
-        springCount = count;
-        applyLaneSet();
-    }
+    if (count != laneFades.springCount() || snap)
+        laneFades.setSpringCount (count);
 
     if (tank.lock != lock.isLocked() || snap)
         lock.setLocked (tank.lock);
@@ -265,7 +261,7 @@ void Spring::setParameters (const Settings& settings, double decay, const TankSe
     if (snap)
     {
         snapDispersion();
-        snapLaneFades();
+        clearLanes (laneFades.reset());
     }
     chirps.setDecay (decaySeconds);
     snapNext = false;
@@ -318,43 +314,6 @@ void Spring::designLanes() noexcept
     }
 }
 
-void Spring::applyLaneSet() noexcept
-{
-    for (int t = 0; t < laneCount; ++t)
-    {
-        const bool on = t == 0 || t == 2 || (t == 1 && springCount >= 3) || (t == 3 && springCount == 4);
-        targetLevel[t] = on ? 1.0f : 0.0f;
-        float l = 0.0f, r = 0.0f;
-        if (on)
-        {
-            l = springCount >= 3 ? lanes::leftWeight[t] : lanes::twoSpringLeft[t];
-            r = springCount >= 3 ? lanes::rightWeight[t] : lanes::twoSpringRight[t];
-        }
-        if (l != newL[t] || r != newR[t])
-        {
-            oldL[t] = weightL[t];
-            oldR[t] = weightR[t];
-            newL[t] = l;
-            newR[t] = r;
-            crossfade[t] = 0.0f;
-        }
-        if (on)
-            laneActive[t] = true;
-    }
-    for (int t = 0; t < laneCount; ++t)
-        if (level[t] != targetLevel[t] || crossfade[t] < 1.0f)
-            laneFading = true;
-    rebuildActiveList();
-}
-
-void Spring::rebuildActiveList() noexcept
-{
-    activeCount = 0;
-    for (int t = 0; t < laneCount; ++t)
-        if (laneActive[t])
-            activeLanes[activeCount++] = t;
-}
-
 void Spring::snapDispersion() noexcept
 {
     for (int t = 0; t < laneCount; ++t)
@@ -368,34 +327,18 @@ void Spring::snapDispersion() noexcept
     dispersionRamp = false;
 }
 
-void Spring::snapLaneFades() noexcept
+void Spring::clearLanes (unsigned lanes) noexcept
 {
     for (int t = 0; t < laneCount; ++t)
     {
-        level[t] = targetLevel[t];
-        inputWeight[t] = smoothstep (level[t]);
-        weightL[t] = oldL[t] = newL[t];
-        weightR[t] = oldR[t] = newR[t];
-        crossfade[t] = 1.0f;
-        if (targetLevel[t] == 0.0f)
-        {
-            clearLane (t);
-            laneActive[t] = false;
-        }
+        if ((lanes & (1u << t)) == 0)
+            continue;
+        lineA[t].clear();
+        lineB[t].clear();
+        shelfState[t] = 0.0f;
+        lowPassState1[t] = lowPassState2[t] = 0.0f;
+        dispersion.clearLane (t);
     }
-    rebuildActiveList();
-    laneFading = false;
-    rotationCos = lanes::rotationCos;
-    rotationSin = lanes::rotationSin;
-}
-
-void Spring::clearLane (int t) noexcept
-{
-    lineA[t].clear();
-    lineB[t].clear();
-    shelfState[t] = 0.0f;
-    lowPassState1[t] = lowPassState2[t] = 0.0f;
-    dispersion.clearLane (t);
 }
 
 void Spring::clearLaneStates() noexcept
@@ -444,7 +387,7 @@ void Spring::reset() noexcept
     strikePosition = strikeLength;
     tone.snap();
     tone.clear();
-    snapLaneFades();
+    clearLanes (laneFades.reset());
     lock.reset();
     if (lock.isFullyLocked())
         clearTank (true);

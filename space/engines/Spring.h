@@ -6,6 +6,7 @@
 #include "space/engines/DwellStage.h"
 #include "space/engines/Engine.h"
 #include "space/engines/InputStage.h"
+#include "space/engines/LaneFades.h"
 #include "space/engines/LockFade.h"
 #include "space/engines/Svf.h"
 #include "space/engines/ToneStage.h"
@@ -129,13 +130,9 @@ private:
     void sweep() noexcept;
     void probeStep() noexcept;
     void stepDispersion() noexcept;
-    void stepLaneFades() noexcept;
-    void applyLaneSet() noexcept;
     void designLanes() noexcept;
     void snapDispersion() noexcept;
-    void snapLaneFades() noexcept;
-    void rebuildActiveList() noexcept;
-    void clearLane (int lane) noexcept;
+    void clearLanes (unsigned lanes) noexcept;
     void clearLaneStates() noexcept;
     void clearOutputStages() noexcept;
     void clearTank (bool withOutputStages) noexcept;
@@ -144,7 +141,6 @@ private:
 
     // Configuration and the main input stage.
     bool probeEnabled = false;
-    int springCount = 4;
     InputStage input;
     double rate = 48000.0;
     int stretch = 5;
@@ -191,16 +187,7 @@ private:
     float laneOutputGain = 1.0f;
     float chirpOutputGain = 1.0f;
 
-    // Lane fades and output crossfades.
-    float level[laneCount] {}, targetLevel[laneCount] {}, inputWeight[laneCount] {};
-    float weightL[laneCount] {}, weightR[laneCount] {};
-    float oldL[laneCount] {}, oldR[laneCount] {}, newL[laneCount] {}, newR[laneCount] {};
-    float crossfade[laneCount] { 1.0f, 1.0f, 1.0f, 1.0f };
-    float laneFadeStep = 0.0f;
-    bool laneActive[laneCount] {};
-    bool laneFading = false;
-    float rotationCos = 1.0f, rotationSin = 0.0f;
-
+    LaneFades laneFades;
     LockFade lock;
 
     // Strike.
@@ -211,8 +198,6 @@ private:
     InputStage strike;
     bool strikeActive = false;
 
-    int activeLanes[laneCount] {};
-    int activeCount = 0;
     bool snapNext = false;
 
     // Probe.

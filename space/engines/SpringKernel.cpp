@@ -88,12 +88,12 @@ void Spring::processRun (const float* inL, const float* inR, float* outL, float*
         driveSample (inL[j], inR[j], j, j != locksAt);
     // Without ramps or fades the read delays and the active lanes hold for the whole run, and
     // every read reaches back further than the run: take them all first.
-    run.readsTaken = ! dispersionRamp && ! laneFading && ! lock.isFullyLocked();
+    run.readsTaken = ! dispersionRamp && ! laneFades.isFading() && ! lock.isFullyLocked();
     if (run.readsTaken)
     {
-        for (int n = 0; n < activeCount; ++n)
+        for (int n = 0; n < laneFades.activeCount(); ++n)
         {
-            const int t = activeLanes[n];
+            const int t = laneFades.activeLane (n);
             lineA[t].readHermiteRun (readDelay[t], count, &run.readA[0][t], laneCount);
             lineB[t].readHermiteRun (readDelay[t], count, &run.readB[0][t], laneCount);
         }
@@ -164,8 +164,8 @@ inline void Spring::processTank (int j) noexcept
     if (dispersionRamp)
         stepDispersion();
 
-    if (laneFading)
-        stepLaneFades();
+    if (laneFades.isFading())
+        clearLanes (laneFades.step());
     // The chirp loops and the output stages run after the tank in each run; the run clears
     // them after they have run up to the sample at which a lock completes.
     if (lock.isFading() && lock.step())
@@ -180,24 +180,24 @@ inline void Spring::processTank (int j) noexcept
             probeStep();
         return;
     }
-    const bool fading = laneFading || lock.isFading();
+    const bool fading = laneFades.isFading() || lock.isFading();
 
     alignas (16) float chainIn[DispersionChain::pathCount] {};
     alignas (16) float chainOut[DispersionChain::pathCount];
     if (run.readsTaken)
     {
-        for (int n = 0; n < activeCount; ++n)
+        for (int n = 0; n < laneFades.activeCount(); ++n)
         {
-            const int t = activeLanes[n];
+            const int t = laneFades.activeLane (n);
             chainIn[t] = run.readA[j][t];
             chainIn[t + laneCount] = run.readB[j][t];
         }
     }
     else
     {
-        for (int n = 0; n < activeCount; ++n)
+        for (int n = 0; n < laneFades.activeCount(); ++n)
         {
-            const int t = activeLanes[n];
+            const int t = laneFades.activeLane (n);
             double readA = 0.0, readB = 0.0;
             DelayLine::readHermitePair (lineA[t], lineB[t], readDelay[t], readA, readB);
             auto a = static_cast<float> (readA);
@@ -219,12 +219,12 @@ inline void Spring::processTank (int j) noexcept
     float sumL = 0.0f, sumR = 0.0f;
     for (int t = 0; t < laneCount; ++t)
     {
-        sumL += chainOut[t] * weightL[t];
-        sumR += chainOut[t] * weightR[t];
+        sumL += chainOut[t] * laneFades.weightLeft (t);
+        sumR += chainOut[t] * laneFades.weightRight (t);
     }
-    for (int n = 0; n < activeCount; ++n)
+    for (int n = 0; n < laneFades.activeCount(); ++n)
     {
-        const int t = activeLanes[n];
+        const int t = laneFades.activeLane (n);
         lineB[t].write (flush (chainOut[t]));
     }
     alignas (16) float fb[laneCount];
@@ -264,23 +264,23 @@ inline void Spring::processTank (int j) noexcept
         fb[0] = f0 * c - f2 * s;
         fb[2] = f2 * c + f0 * s;
     }
-    if (inputWeight[1] == 1.0f)
+    if (laneFades.inputWeight (1) == 1.0f)
     {
         const float f1 = fb[1], f2 = fb[2];
         fb[1] = f1 * c - f2 * s;
         fb[2] = f2 * c + f1 * s;
     }
-    else if (inputWeight[1] > 0.0f)
+    else if (laneFades.inputWeight (1) > 0.0f)
     {
-        const float f1 = fb[1], f2 = fb[2];
-        fb[1] = f1 * rotationCos - f2 * rotationSin;
-        fb[2] = f2 * rotationCos + f1 * rotationSin;
+        const float f1 = fb[1], f2 = fb[2], rc = laneFades.rotationCos(), rs = laneFades.rotationSin();
+        fb[1] = f1 * rc - f2 * rs;
+        fb[2] = f2 * rc + f1 * rs;
     }
 
-    for (int n = 0; n < activeCount; ++n)
+    for (int n = 0; n < laneFades.activeCount(); ++n)
     {
-        const int t = activeLanes[n];
-        const float v = fading ? (drive * inputWeight[t] * lanes::inputSign[t] + fb[t]) * lock.gain()
+        const int t = laneFades.activeLane (n);
+        const float v = fading ? (drive * laneFades.inputWeight (t) * lanes::inputSign[t] + fb[t]) * lock.gain()
                                : drive * lanes::inputSign[t] + fb[t];
         lineA[t].write (flush (v));
     }
@@ -313,7 +313,7 @@ void Spring::probeStep() noexcept
     {
         for (int t = 0; t < laneCount; ++t)
         {
-            if (! laneActive[t])
+            if (! laneFades.isActive (t))
                 continue;
             probeSums[slotOfLane[t]] += lineA[t].read (1);
             probeSums[slotOfLane[t] + 1] += lineB[t].read (1);
@@ -369,57 +369,5 @@ void Spring::stepDispersion() noexcept
     }
     if (done)
         dispersionRamp = false;
-}
-
-void Spring::stepLaneFades() noexcept
-{
-    bool rebuild = false;
-    bool done = true;
-    for (int t = 0; t < laneCount; ++t)
-    {
-        if (level[t] != targetLevel[t])
-        {
-            // The targets are 0 and 1, so the clamp lands on them exactly.
-            level[t] = std::clamp (level[t] < targetLevel[t] ? level[t] + laneFadeStep : level[t] - laneFadeStep, 0.0f, 1.0f);
-            inputWeight[t] = smoothstep (level[t]);
-        }
-        if (crossfade[t] < 1.0f)
-        {
-            crossfade[t] = std::min (1.0f, crossfade[t] + laneFadeStep);
-            if (crossfade[t] < 1.0f)
-            {
-                const float w = smoothstep (crossfade[t]);
-                weightL[t] = oldL[t] + (newL[t] - oldL[t]) * w;
-                weightR[t] = oldR[t] + (newR[t] - oldR[t]) * w;
-            }
-            else
-            {
-                weightL[t] = newL[t];
-                weightR[t] = newR[t];
-            }
-        }
-        if (level[t] == 0.0f && crossfade[t] >= 1.0f && laneActive[t])
-        {
-            clearLane (t);
-            laneActive[t] = false;
-            rebuild = true;
-        }
-        if (level[t] != targetLevel[t] || crossfade[t] < 1.0f)
-            done = false;
-    }
-    const float w = inputWeight[1];
-    if (w > 0.0f && w < 1.0f)
-    {
-        // Lane 1's mixing rotation grows with its fade: angle direction (s w, 1 - (1 - c) w).
-        const float sn = lanes::rotationSin * w;
-        const float cs = 1.0f - (1.0f - lanes::rotationCos) * w;
-        const float norm = std::sqrt (sn * sn + cs * cs);
-        rotationSin = sn / norm;
-        rotationCos = cs / norm;
-    }
-    if (rebuild)
-        rebuildActiveList();
-    if (done)
-        laneFading = false;
 }
 } // namespace brisquel::space::engines

@@ -27,9 +27,7 @@ struct SpringInspector
     [[nodiscard]] float targetCoefficient (int t) const { return spring.targetCoefficient[t]; }
     [[nodiscard]] float loopGain (int t) const { return spring.loopGain[t]; }
     [[nodiscard]] double laneLength (int t) const { return spring.laneLength[t]; }
-    [[nodiscard]] bool laneActive (int t) const { return spring.laneActive[t]; }
-    [[nodiscard]] float laneLevel (int t) const { return spring.level[t]; }
-    [[nodiscard]] bool laneFading() const { return spring.laneFading; }
+    [[nodiscard]] const LaneFades& laneFades() const { return spring.laneFades; }
     [[nodiscard]] bool dispersionRamp() const { return spring.dispersionRamp; }
     [[nodiscard]] const LockFade& lockFade() const { return spring.lock; }
     [[nodiscard]] bool strikeActive() const { return spring.strikeActive; }

@@ -331,17 +331,17 @@ TEST (SpringLanes, FourToTwoFadesLanesOneAndThreeOutThenClearsThem)
     float outL[1], outR[1];
     for (int i = 0; i < fade - 1; ++i)
         spring.process (zero, zero, outL, outR, 1);
-    EXPECT_TRUE (in.laneActive (1));
-    EXPECT_TRUE (in.laneActive (3));
-    EXPECT_GT (in.laneLevel (1), 0.0f);
-    EXPECT_LT (in.laneLevel (1), 2.0f / fade);
+    EXPECT_TRUE (in.laneFades().isActive (1));
+    EXPECT_TRUE (in.laneFades().isActive (3));
+    EXPECT_GT (in.laneFades().level (1), 0.0f);
+    EXPECT_LT (in.laneFades().level (1), 2.0f / fade);
     for (int i = 0; i < 4; ++i)
         spring.process (zero, zero, outL, outR, 1);
-    EXPECT_FALSE (in.laneActive (1));
-    EXPECT_FALSE (in.laneActive (3));
-    EXPECT_TRUE (in.laneActive (0));
-    EXPECT_TRUE (in.laneActive (2));
-    EXPECT_FALSE (in.laneFading());
+    EXPECT_FALSE (in.laneFades().isActive (1));
+    EXPECT_FALSE (in.laneFades().isActive (3));
+    EXPECT_TRUE (in.laneFades().isActive (0));
+    EXPECT_TRUE (in.laneFades().isActive (2));
+    EXPECT_FALSE (in.laneFades().isFading());
 
     // Probe slots of lanes 1 (2, 3) and 3 (4, 5) read zero from now on; lanes 0 and 2 move.
     const std::uint32_t from = probe.writeCount.load();
