@@ -1,6 +1,5 @@
 #include "space/engines/Spring.h"
 
-#include "space/engines/Numerics.h"
 #include "space/engines/SpringLanes.h"
 
 #include <algorithm>
@@ -97,15 +96,14 @@ Spring::Probe* Spring::probe() const noexcept { return probeRing.get(); }
 
 double Spring::sampleRate() const noexcept { return rate; }
 
-bool Spring::canStrike() const noexcept { return strikeLength > 0 && ! lock.isFullyLocked(); }
+bool Spring::canStrike() const noexcept { return strike.length() > 0 && ! lock.isFullyLocked(); }
 
 void Spring::prepare (double sampleRate)
 {
     rate = sanitiseRate (sampleRate);
 
     input.prepare (rate, true);
-    strike.prepare (rate, false);
-    strikeActive = false;
+    strike.prepare (rate);
 
     stretch = std::max (1, static_cast<int> (std::floor (rate / nominalChainRate)));
     stretchLong = stretch + 1;
@@ -144,26 +142,6 @@ void Spring::prepare (double sampleRate)
     chirpOutputGain = static_cast<float> (std::pow (10.0, -0.855));
     laneFades.prepare (rate);
     lock.prepare (rate);
-
-    // The strike: a short click 0.6 ms in and a low thump at 10 ms (two Ricker wavelets).
-    constexpr double strikeSeconds = 0.02;
-    const int n = static_cast<int> (std::ceil (strikeSeconds * rate));
-    std::vector<double> wave (static_cast<std::size_t> (n));
-    double peak = 0.0;
-    for (int i = 0; i < n; ++i)
-    {
-        const double t = i / rate;
-        const double u = 2500.0 * pi * (t - 0.0006);
-        const double v = 100.0 * pi * (t - 0.01);
-        const double s = 0.5 * (1.0 - 2.0 * u * u) * std::exp (-u * u) + (1.0 - 2.0 * v * v) * std::exp (-v * v);
-        wave[static_cast<std::size_t> (i)] = s;
-        peak = std::max (peak, std::abs (s));
-    }
-    strikeSignal.resize (static_cast<std::size_t> (n));
-    for (std::size_t i = 0; i < wave.size(); ++i)
-        strikeSignal[i] = static_cast<float> (wave[i] / peak);
-    strikeLength = n;
-    strikePosition = n;
 
     constexpr double probeFrameRate = 6000.0;
     decimation = std::max (1, static_cast<int> (std::lround (rate / probeFrameRate)));
@@ -369,9 +347,7 @@ void Spring::clearTank (bool withOutputStages) noexcept
     if (withOutputStages)
         clearOutputStages();
     dwell.clearStatistics();
-    strike.clear();
-    strikePosition = strikeLength;
-    strikeActive = false;
+    strike.reset();
 }
 
 void Spring::reset() noexcept
@@ -382,9 +358,7 @@ void Spring::reset() noexcept
     clearLaneStates();
     clearOutputStages();
     dwell.snapToTarget();
-    strike.clear();
-    strikeActive = false;
-    strikePosition = strikeLength;
+    strike.reset();
     tone.snap();
     tone.clear();
     clearLanes (laneFades.reset());
@@ -399,12 +373,6 @@ void Spring::startStrike (double gain) noexcept
 {
     if (! std::isfinite (gain) || ! canStrike())
         return;
-    strikeGain = flush (static_cast<float> (2.0 * std::clamp (gain, 0.0, 1.0)));
-    strikePosition = 0;
-    if (! strikeActive)
-    {
-        strike.copySlopeFader (input);
-        strikeActive = true;
-    }
+    strike.start (gain, input);
 }
 } // namespace brisquel::space::engines

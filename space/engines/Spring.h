@@ -8,6 +8,7 @@
 #include "space/engines/InputStage.h"
 #include "space/engines/LaneFades.h"
 #include "space/engines/LockFade.h"
+#include "space/engines/Strike.h"
 #include "space/engines/Svf.h"
 #include "space/engines/ToneStage.h"
 
@@ -190,13 +191,7 @@ private:
     LaneFades laneFades;
     LockFade lock;
 
-    // Strike.
-    std::vector<float> strikeSignal;
-    int strikePosition = 0;
-    int strikeLength = 0;
-    float strikeGain = 0.0f;
-    InputStage strike;
-    bool strikeActive = false;
+    Strike strike;
 
     bool snapNext = false;
 

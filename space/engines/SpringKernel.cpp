@@ -136,15 +136,8 @@ inline void Spring::driveSample (float inL, float inR, int j, bool feedChirps) n
     const float m = flush ((sanitise (inL) + sanitise (inR)) * 0.5f);
     float x = input.tick (input.delay (m));
 
-    if (strikeActive)
-    {
-        float v = 0.0f;
-        if (strikePosition < strikeLength)
-            v = flush (strikeSignal[static_cast<std::size_t> (strikePosition++)] * strikeGain);
-        x += strike.tick (v);
-        if (strikePosition >= strikeLength && strike.isSilent())
-            strikeActive = false;
-    }
+    if (strike.isActive())
+        x += strike.step();
 
     // Drive, then the tank input (20 Hz high-pass) and the chirp feed (4.8 kHz high-pass) of
     // the same drive side by side. The chirp feed rests only at the sample where a lock

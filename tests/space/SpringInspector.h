@@ -17,8 +17,6 @@ struct SpringInspector
     [[nodiscard]] int inputRingLength() const { return spring.input.ringLength(); }
     [[nodiscard]] int preDelaySamples() const { return spring.input.preDelaySamples(); }
     [[nodiscard]] std::size_t dispersionStates() const { return spring.dispersion.stateCount(); }
-    [[nodiscard]] int strikeLength() const { return spring.strikeLength; }
-    [[nodiscard]] const std::vector<float>& strikeSignal() const { return spring.strikeSignal; }
     [[nodiscard]] int decimation() const { return spring.decimation; }
     [[nodiscard]] double toneMaximum() const { return spring.tone.maxCutoff(); }
     [[nodiscard]] float toneG() const { return spring.tone.cutoffG(); }
@@ -30,9 +28,7 @@ struct SpringInspector
     [[nodiscard]] const LaneFades& laneFades() const { return spring.laneFades; }
     [[nodiscard]] bool dispersionRamp() const { return spring.dispersionRamp; }
     [[nodiscard]] const LockFade& lockFade() const { return spring.lock; }
-    [[nodiscard]] bool strikeActive() const { return spring.strikeActive; }
-    [[nodiscard]] float strikeGain() const { return spring.strikeGain; }
-    [[nodiscard]] int strikePosition() const { return spring.strikePosition; }
+    [[nodiscard]] const Strike& strike() const { return spring.strike; }
     [[nodiscard]] const DwellStage& dwell() const { return spring.dwell; }
     [[nodiscard]] std::uint32_t frameCount() const { return spring.frameCount; }
     [[nodiscard]] double chainDelayAtDc (double a) const { return spring.chainDelayAtDc (a); }
