@@ -3,7 +3,6 @@
 #include "space/engines/SpringLanes.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -81,18 +80,12 @@ constexpr double butterworth4b = 0.7653668441552379;
 }
 } // namespace
 
-Spring::Probe::Probe() noexcept
-{
-    for (auto& f : frames)
-        f.store (0.0f, std::memory_order_relaxed);
-}
-
 Spring::Spring() = default;
 Spring::~Spring() = default;
 
 void Spring::setProbeEnabled (bool enabled) noexcept { probeEnabled = enabled; }
 
-Spring::Probe* Spring::probe() const noexcept { return probeRing.get(); }
+Spring::Probe* Spring::probe() const noexcept { return probeWriter.ring(); }
 
 double Spring::sampleRate() const noexcept { return rate; }
 
@@ -143,17 +136,7 @@ void Spring::prepare (double sampleRate)
     laneFades.prepare (rate);
     lock.prepare (rate);
 
-    constexpr double probeFrameRate = 6000.0;
-    decimation = std::max (1, static_cast<int> (std::lround (rate / probeFrameRate)));
-    inverseDecimation = 1.0f / static_cast<float> (decimation);
-    if (probeEnabled && probeRing == nullptr)
-    {
-        probeRing = std::make_unique<Probe>();
-        frameCount = 0;
-        probeRan = false;
-    }
-    if (probeRing != nullptr)
-        probeRing->decimation.store (static_cast<std::uint32_t> (decimation), std::memory_order_release);
+    probeWriter.prepare (rate, probeEnabled);
 
     // In-loop low-pass shared by the lanes: a Butterworth-Q biquad.
     constexpr double loopLowPassHz = 8000.0;
@@ -365,8 +348,7 @@ void Spring::reset() noexcept
     lock.reset();
     if (lock.isFullyLocked())
         clearTank (true);
-    decimationCounter = 0;
-    std::fill (std::begin (probeSums), std::end (probeSums), 0.0f);
+    probeWriter.reset();
 }
 
 void Spring::startStrike (double gain) noexcept

@@ -8,14 +8,10 @@
 #include "space/engines/InputStage.h"
 #include "space/engines/LaneFades.h"
 #include "space/engines/LockFade.h"
+#include "space/engines/ProbeWriter.h"
 #include "space/engines/Strike.h"
 #include "space/engines/Svf.h"
 #include "space/engines/ToneStage.h"
-
-#include <atomic>
-#include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace brisquel::space::engines
 {
@@ -47,37 +43,10 @@ public:
         bool lock = false;         ///< Cages the springs: the tank fades out and falls silent.
     };
 
-    /** A ring of decimated snapshots of the two travelling waves of every lane, read without
-        a lock by a viewer on another thread.
-
-        Frame k lives at frames[(k % frameCapacity) * slotsPerFrame ...]. Its eight slots, in
-        order: lane 0 line A, lane 0 line B, lane 1 line A, lane 1 line B, lane 3 line A,
-        lane 3 line B, lane 2 line A, lane 2 line B (lanes 2 and 3 swap places so that pair p
-        is the viewer's spring p: with 2 springs pairs 0 and 3 move, with 3 springs 0, 1 and 3).
-        One frame is the mean of `decimation` samples.
-
-        Publication, per processed block while armed: the engine stores targetCount (the frame
-        count there will be after the block), then writes the block's frames, then stores
-        writeCount; all three are release stores. A reader loads writeCount (acquire), copies
-        frames below it with acquire loads, then loads targetCount (acquire): frames below
-        targetCount - frameCapacity may have been overwritten during the copy and must be
-        dropped. (A frame load that returns a newer block's value synchronises with that store,
-        so the later targetCount load sees that block's target or a newer one.) Counts are
-        unsigned and wrap. The armed flag is written by the reader only; the engine reads it
-        once per block. */
-    struct Probe
-    {
-        static constexpr std::uint32_t frameCapacity = 4096;  ///< Frames in the ring.
-        static constexpr int slotsPerFrame = 8;               ///< Floats per frame.
-
-        Probe() noexcept;
-
-        std::atomic<float> frames[frameCapacity * slotsPerFrame];  ///< The ring, frame-major.
-        std::atomic<std::uint32_t> writeCount { 0 };   ///< Frames fully written so far.
-        std::atomic<std::uint32_t> targetCount { 0 };  ///< Frames there will be after the block in progress.
-        std::atomic<std::uint32_t> decimation { 8 };   ///< Engine samples per frame.
-        std::atomic<std::uint8_t> armed { 0 };         ///< Set by the reader while it wants frames.
-    };
+    /** The probe ring: decimated snapshots of every lane's two travelling waves, read without a
+        lock by a viewer on another thread (ProbeWriter::Ring says how the engine publishes
+        them and how a reader copies them). */
+    using Probe = ProbeWriter::Ring;
 
     /** Constructs an unprepared engine (48000 Hz values, no storage). */
     Spring();
@@ -195,14 +164,7 @@ private:
 
     bool snapNext = false;
 
-    // Probe.
-    std::unique_ptr<Probe> probeRing;
-    int decimation = 8;
-    float inverseDecimation = 0.125f;
-    int decimationCounter = 0;
-    float probeSums[Probe::slotsPerFrame] {};
-    std::uint32_t frameCount = 0;
-    bool probeRan = false;
+    ProbeWriter probeWriter;
 
     int sweepCounter = 0;
 

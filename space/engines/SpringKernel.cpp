@@ -7,7 +7,6 @@
 #include "space/engines/SpringLanes.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 
 namespace brisquel::space::engines
@@ -31,19 +30,8 @@ void Spring::process (const float* inL, const float* inR, float* outL, float* ou
         return;
     }
 
-    Probe* const ring = probeRing.get();
-    const bool probed = ring != nullptr && ring->armed.load (std::memory_order_acquire) != 0;
-    if (probed)
-    {
-        if (! probeRan)
-        {
-            decimationCounter = 0;
-            std::fill (std::begin (probeSums), std::end (probeSums), 0.0f);
-        }
-        const auto coming = static_cast<std::uint32_t> ((std::max (numSamples, 0) + decimationCounter) / decimation);
-        ring->targetCount.store (frameCount + coming, std::memory_order_release);
-    }
-    probeRan = probed;
+    // Publishes the frame count there will be after the block (see ProbeWriter::Ring).
+    const bool probed = probeWriter.beginBlock (numSamples);
 
     int i = 0;
     while (i < numSamples)
@@ -66,8 +54,7 @@ void Spring::process (const float* inL, const float* inR, float* outL, float* ou
         i += length;
     }
 
-    if (probed)
-        ring->writeCount.store (frameCount, std::memory_order_release);
+    probeWriter.endBlock();
 }
 
 // A run (at most one sweep interval, ending where a lock completes) goes in four passes:
@@ -300,30 +287,11 @@ void Spring::sweep() noexcept
 
 void Spring::probeStep() noexcept
 {
-    // Slot pairs in rig order: lanes 0, 1, 3, 2.
-    constexpr int slotOfLane[laneCount] { 0, 2, 6, 4 };
     if (! lock.isFullyLocked())
-    {
         for (int t = 0; t < laneCount; ++t)
-        {
-            if (! laneFades.isActive (t))
-                continue;
-            probeSums[slotOfLane[t]] += lineA[t].read (1);
-            probeSums[slotOfLane[t] + 1] += lineB[t].read (1);
-        }
-    }
-    if (++decimationCounter < decimation)
-        return;
-    const std::uint32_t base = (frameCount % Probe::frameCapacity) * Probe::slotsPerFrame;
-    for (int k = 0; k < Probe::slotsPerFrame; ++k)
-    {
-        // Release: a reader whose (acquire) load returns this value also sees the target
-        // count stored before the block, and so knows whether the slot was overwritten.
-        probeRing->frames[base + static_cast<std::uint32_t> (k)].store (probeSums[k] * inverseDecimation, std::memory_order_release);
-        probeSums[k] = 0.0f;
-    }
-    ++frameCount;
-    decimationCounter = 0;
+            if (laneFades.isActive (t))
+                probeWriter.add (t, lineA[t].read (1), lineB[t].read (1));
+    probeWriter.step();
 }
 
 void Spring::stepDispersion() noexcept

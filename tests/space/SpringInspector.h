@@ -17,7 +17,6 @@ struct SpringInspector
     [[nodiscard]] int inputRingLength() const { return spring.input.ringLength(); }
     [[nodiscard]] int preDelaySamples() const { return spring.input.preDelaySamples(); }
     [[nodiscard]] std::size_t dispersionStates() const { return spring.dispersion.stateCount(); }
-    [[nodiscard]] int decimation() const { return spring.decimation; }
     [[nodiscard]] double toneMaximum() const { return spring.tone.maxCutoff(); }
     [[nodiscard]] float toneG() const { return spring.tone.cutoffG(); }
     [[nodiscard]] double readDelay (int t) const { return spring.readDelay[t]; }
@@ -30,7 +29,7 @@ struct SpringInspector
     [[nodiscard]] const LockFade& lockFade() const { return spring.lock; }
     [[nodiscard]] const Strike& strike() const { return spring.strike; }
     [[nodiscard]] const DwellStage& dwell() const { return spring.dwell; }
-    [[nodiscard]] std::uint32_t frameCount() const { return spring.frameCount; }
+    [[nodiscard]] const ProbeWriter& probeWriter() const { return spring.probeWriter; }
     [[nodiscard]] double chainDelayAtDc (double a) const { return spring.chainDelayAtDc (a); }
     [[nodiscard]] float chirpGain (int i) const { return spring.chirps.feedbackGain (i); }
     [[nodiscard]] double chirpReadDelay (int i) const { return spring.chirps.readDelay (i); }

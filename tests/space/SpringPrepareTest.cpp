@@ -30,7 +30,7 @@ TEST (SpringPrepare, StretchPhaseCountAndDecimationPerRate)
         const SpringInspector in (spring);
         EXPECT_EQ (in.stretch(), c.stretch) << c.rate;
         EXPECT_EQ (in.longStages(), c.longStages) << c.rate;
-        EXPECT_EQ (in.decimation(), c.decimation) << c.rate;
+        EXPECT_EQ (in.probeWriter().decimation(), c.decimation) << c.rate;
         EXPECT_EQ (in.dispersionStates(),
                    static_cast<std::size_t> (((64 - c.longStages) * c.stretch + c.longStages * (c.stretch + 1)) * 8))
             << c.rate;
