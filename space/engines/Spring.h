@@ -91,6 +91,8 @@ private:
 
     static constexpr int laneCount = 4;
     static constexpr int sweepInterval = 64;
+    static_assert (LaneFades::laneCount == laneCount && ProbeWriter::laneCount == laneCount
+                   && DispersionChain::laneCount == laneCount);
 
     template <bool probed>
     void processRun (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
@@ -157,15 +159,14 @@ private:
     float laneOutputGain = 1.0f;
     float chirpOutputGain = 1.0f;
 
+    // The pieces that run beside the signal road: which lanes sound, the cage, the kick and
+    // the viewer's snapshots.
     LaneFades laneFades;
     LockFade lock;
-
     Strike strike;
-
-    bool snapNext = false;
-
     ProbeWriter probeWriter;
 
+    bool snapNext = false;
     int sweepCounter = 0;
 
     // What the tank pass of a run leaves for its chirp and output passes, per sample.
