@@ -75,8 +75,7 @@ unsigned LaneFades::step() noexcept
     {
         if (levels[t] != targetLevels[t])
         {
-            // The targets are 0 and 1, so the clamp lands on them exactly.
-            levels[t] = std::clamp (levels[t] < targetLevels[t] ? levels[t] + stepSize : levels[t] - stepSize, 0.0f, 1.0f);
+            levels[t] = fadeToward (levels[t], targetLevels[t], stepSize);
             inputWeights[t] = smoothstep (levels[t]);
         }
         if (crossfade[t] < 1.0f)

@@ -2,19 +2,8 @@
 
 #include "space/engines/Numerics.h"
 
-#include <algorithm>
-
 namespace brisquel::space::engines
 {
-namespace
-{
-// The targets are 0 and 1, so the clamp lands on them exactly.
-[[nodiscard]] float moved (float position, float target, float step) noexcept
-{
-    return std::clamp (position < target ? position + step : position - step, 0.0f, 1.0f);
-}
-} // namespace
-
 void LockFade::prepare (double sampleRate) noexcept
 {
     constexpr double fadeSeconds = 0.06;
@@ -41,7 +30,7 @@ void LockFade::reset() noexcept
 
 bool LockFade::step() noexcept
 {
-    positionNow = moved (positionNow, target, stepSize);
+    positionNow = fadeToward (positionNow, target, stepSize);
     gainNow = 1.0f - smoothstep (positionNow);
     if (positionNow != target)
         return false;
@@ -60,7 +49,7 @@ int LockFade::samplesUntilLocked (int limit) const noexcept
     float position = positionNow;
     for (int k = 1; k <= limit; ++k)
     {
-        position = moved (position, target, stepSize);
+        position = fadeToward (position, target, stepSize);
         if (position == target)
             return k;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // The small numbers and curves every stage of the engine shares, so that each is written once.
@@ -28,4 +29,11 @@ inline constexpr float stateBias = 1e-18f;
 
 /** The fades' curve (3 - 2p) p^2 on a position 0..1: flat at both ends, exactly 0 and 1 there. */
 [[nodiscard]] inline float smoothstep (float p) noexcept { return (3.0f - 2.0f * p) * p * p; }
+
+/** A fade's position 0..1 moved one step toward its target, 0 or 1; the clamp lands on the
+    target exactly. */
+[[nodiscard]] inline float fadeToward (float position, float target, float step) noexcept
+{
+    return std::clamp (position < target ? position + step : position - step, 0.0f, 1.0f);
+}
 } // namespace brisquel::space::engines

@@ -89,8 +89,7 @@ void ToneStage::tick (float& left, float& right) noexcept
     }
     if (onPosition != onTarget)
     {
-        // The targets are 0 and 1, so the clamp lands on them exactly.
-        onPosition = std::clamp (onPosition < onTarget ? onPosition + onStep : onPosition - onStep, 0.0f, 1.0f);
+        onPosition = fadeToward (onPosition, onTarget, onStep);
         weight = smoothstep (onPosition);
         if (onPosition == 0.0f)
             clear();
