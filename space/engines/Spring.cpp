@@ -294,23 +294,23 @@ void Spring::clearLanes (unsigned lanes) noexcept
     {
         if ((lanes & (1u << t)) == 0)
             continue;
-        lineA[t].clear();
-        lineB[t].clear();
-        shelfState[t] = 0.0f;
-        lowPassState1[t] = lowPassState2[t] = 0.0f;
+        clearLaneLoop (t);
         dispersion.clearLane (t);
     }
+}
+
+void Spring::clearLaneLoop (int t) noexcept
+{
+    lineA[t].clear();
+    lineB[t].clear();
+    shelfState[t] = 0.0f;
+    lowPassState1[t] = lowPassState2[t] = 0.0f;
 }
 
 void Spring::clearLaneStates() noexcept
 {
     for (int t = 0; t < laneCount; ++t)
-    {
-        lineA[t].clear();
-        lineB[t].clear();
-        shelfState[t] = 0.0f;
-        lowPassState1[t] = lowPassState2[t] = 0.0f;
-    }
+        clearLaneLoop (t);
     dispersion.clear();
     dcBlock.clear();
     chirpFeed.clear();

@@ -105,6 +105,7 @@ private:
     void designLanes() noexcept;
     void snapDispersion() noexcept;
     void clearLanes (unsigned lanes) noexcept;
+    void clearLaneLoop (int lane) noexcept;
     void clearLaneStates() noexcept;
     void clearOutputStages() noexcept;
     void clearTank (bool withOutputStages) noexcept;
