@@ -4,7 +4,8 @@
 
 namespace brisquel::space::engines
 {
-/** Read access to the engine's internals for the tests (a friend of Spring). */
+/** Read access to the engine's internals for the tests (a friend of Spring): what the kernel
+    owns itself, and the pieces it composes whole (each has tests of its own). */
 struct SpringInspector
 {
     explicit SpringInspector (const Spring& s) : spring (s) {}
