@@ -1,5 +1,6 @@
 #include "space/engines/ChirpLoops.h"
 
+#include "space/engines/Numerics.h"
 #include "space/engines/SimdSupport.h"
 
 #include <algorithm>
@@ -13,10 +14,6 @@ namespace brisquel::space::engines
 namespace
 {
 constexpr double loopSeconds[ChirpLoops::loopCount] { 0.0139, 0.0153 };
-constexpr float stateBias = 1e-18f;
-constexpr float flushFloor = 1e-15f;
-
-[[nodiscard]] inline float flush (float x) noexcept { return std::abs (x) < flushFloor ? 0.0f : x; }
 } // namespace
 
 void ChirpLoops::prepare (double sampleRate)
@@ -98,7 +95,7 @@ inline void runChains (float (&allPass)[ChirpLoops::stagesPerChain][4], float (*
                 const float s = stage[c];
                 const float v = chains[j][c] - ChirpLoops::coefficient * s;
                 chains[j][c] = ChirpLoops::coefficient * v + s;
-                stage[c] = (v + stateBias) - stateBias;
+                stage[c] = biased (v);
             }
         }
     }
@@ -136,9 +133,7 @@ void ChirpLoops::processRun (const float* feed, const bool* fading, const float*
             if (fading[j])
                 v *= lockGain[j];
             lineA[i].write (flush (v));
-            damped[i] += (q - damped[i]) * damping;
-            if (std::abs (damped[i]) < flushFloor)
-                damped[i] = 0.0f;
+            damped[i] = flush (damped[i] + (q - damped[i]) * damping);
             outs[i][j] = damped[i];
         }
     }

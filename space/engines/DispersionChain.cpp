@@ -1,5 +1,6 @@
 #include "space/engines/DispersionChain.h"
 
+#include "space/engines/Numerics.h"
 #include "space/engines/SimdSupport.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@ namespace brisquel::space::engines
 {
 namespace
 {
-// Added and taken away again in every recursive state: values that would turn denormal
-// collapse to 0 instead.
-constexpr float stateBias = 1e-18f;
 // Block outputs below the smallest normal float are stored as 0.
 constexpr float smallestNormal = 0x1p-126f;
 
@@ -102,7 +100,7 @@ void DispersionChain::processScalar (const float* in, float* out) noexcept
                 const float ce = e[p % laneCount];
                 const float old = s[p];
                 const float y = ca * x[b][p] + ce * old;
-                s[p] = ((ce * x[b][p] - ca * old) + stateBias) - stateBias;
+                s[p] = biased (ce * x[b][p] - ca * old);
                 x[b][p] = y;
             }
         }

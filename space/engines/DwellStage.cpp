@@ -1,5 +1,7 @@
 #include "space/engines/DwellStage.h"
 
+#include "space/engines/Numerics.h"
+
 #include <algorithm>
 #include <iterator>
 #include <bit>
@@ -12,7 +14,6 @@ namespace
 {
 constexpr double dbToLog = 0.115129255;  // ln(10) / 20
 constexpr float clipRange = 3.0f;
-constexpr float flushFloor = 1e-15f;
 
 [[nodiscard]] float saturate (float u) noexcept
 {
@@ -115,9 +116,7 @@ float DwellStage::tick (float x) noexcept
     }
     else
     {
-        belowRange += e;
-        if (belowRange < 1e-15)
-            belowRange = 0.0;
+        belowRange = flush (belowRange + e);
     }
     constexpr double renormaliseAbove = 1e15;
     if (weight > renormaliseAbove)

@@ -1,5 +1,7 @@
 #include "space/engines/InputStage.h"
 
+#include "space/engines/Numerics.h"
+
 #include <algorithm>
 #include <iterator>
 #include <cmath>
@@ -94,7 +96,7 @@ float InputStage::tick (float x) noexcept
     const float y = static_cast<float> ((firstOrderB + 1.0) * 0.5 * (static_cast<double> (x) - previousX)
                                         + firstOrderB * previousY);
     previousX = x;
-    previousY = std::abs (y) < 1e-15f ? 0.0f : y;
+    previousY = flush (y);
 
     if (settled)
         return slope == slope6 ? y : slope == slope24 ? s4 : sA;

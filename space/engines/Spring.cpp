@@ -3,7 +3,6 @@
 #include "space/engines/SpringLanes.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -34,8 +33,6 @@ constexpr double butterworth4b = 0.7653668441552379;
         return fallbackRate;
     return std::clamp (sampleRate, lowestRate, highestRate);
 }
-
-[[nodiscard]] float smoothstep (float p) noexcept { return (3.0f - 2.0f * p) * p * p; }
 
 [[nodiscard]] float companionOf (float a) noexcept
 {
@@ -83,30 +80,23 @@ constexpr double butterworth4b = 0.7653668441552379;
 }
 } // namespace
 
-Spring::Probe::Probe() noexcept
-{
-    for (auto& f : frames)
-        f.store (0.0f, std::memory_order_relaxed);
-}
-
 Spring::Spring() = default;
 Spring::~Spring() = default;
 
 void Spring::setProbeEnabled (bool enabled) noexcept { probeEnabled = enabled; }
 
-Spring::Probe* Spring::probe() const noexcept { return probeRing.get(); }
+Spring::Probe* Spring::probe() const noexcept { return probeWriter.ring(); }
 
 double Spring::sampleRate() const noexcept { return rate; }
 
-bool Spring::canStrike() const noexcept { return strikeLength > 0 && ! fullyLocked; }
+bool Spring::canStrike() const noexcept { return strike.length() > 0 && ! lock.isFullyLocked(); }
 
 void Spring::prepare (double sampleRate)
 {
     rate = sanitiseRate (sampleRate);
 
     input.prepare (rate, true);
-    strike.prepare (rate, false);
-    strikeActive = false;
+    strike.prepare (rate);
 
     stretch = std::max (1, static_cast<int> (std::floor (rate / nominalChainRate)));
     stretchLong = stretch + 1;
@@ -143,42 +133,10 @@ void Spring::prepare (double sampleRate)
 
     laneOutputGain = static_cast<float> (std::pow (10.0, 0.145));
     chirpOutputGain = static_cast<float> (std::pow (10.0, -0.855));
-    constexpr double laneFadeSeconds = 0.15;
-    constexpr double lockFadeSeconds = 0.06;
-    laneFadeStep = static_cast<float> (1.0 / (laneFadeSeconds * rate));
-    lockStep = static_cast<float> (1.0 / (lockFadeSeconds * rate));
+    laneFades.prepare (rate);
+    lock.prepare (rate);
 
-    // The strike: a short click 0.6 ms in and a low thump at 10 ms (two Ricker wavelets).
-    constexpr double strikeSeconds = 0.02;
-    const int n = static_cast<int> (std::ceil (strikeSeconds * rate));
-    std::vector<double> wave (static_cast<std::size_t> (n));
-    double peak = 0.0;
-    for (int i = 0; i < n; ++i)
-    {
-        const double t = i / rate;
-        const double u = 2500.0 * pi * (t - 0.0006);
-        const double v = 100.0 * pi * (t - 0.01);
-        const double s = 0.5 * (1.0 - 2.0 * u * u) * std::exp (-u * u) + (1.0 - 2.0 * v * v) * std::exp (-v * v);
-        wave[static_cast<std::size_t> (i)] = s;
-        peak = std::max (peak, std::abs (s));
-    }
-    strikeSignal.resize (static_cast<std::size_t> (n));
-    for (std::size_t i = 0; i < wave.size(); ++i)
-        strikeSignal[i] = static_cast<float> (wave[i] / peak);
-    strikeLength = n;
-    strikePosition = n;
-
-    constexpr double probeFrameRate = 6000.0;
-    decimation = std::max (1, static_cast<int> (std::lround (rate / probeFrameRate)));
-    inverseDecimation = 1.0f / static_cast<float> (decimation);
-    if (probeEnabled && probeRing == nullptr)
-    {
-        probeRing = std::make_unique<Probe>();
-        frameCount = 0;
-        probeRan = false;
-    }
-    if (probeRing != nullptr)
-        probeRing->decimation.store (static_cast<std::uint32_t> (decimation), std::memory_order_release);
+    probeWriter.prepare (rate, probeEnabled);
 
     // In-loop low-pass shared by the lanes: a Butterworth-Q biquad.
     constexpr double loopLowPassHz = 8000.0;
@@ -254,27 +212,17 @@ void Spring::setParameters (const Settings& settings, double decay, const TankSe
     tone.setTone (lastToneHz, snap);
 
     const int count = std::clamp (tank.springs, 2, laneCount);
-    if (count != springCount || snap)
-    {
-        springCount = count;
-        applyLaneSet();
-    }
+    if (count != laneFades.springCount() || snap)
+        laneFades.setSpringCount (count);
 
-    if (tank.lock != locked || snap)
-    {
-        locked = tank.lock;
-        lockTarget = locked ? 1.0f : 0.0f;
-        if (lockPosition != lockTarget)
-            lockFading = true;
-        if (! locked)
-            fullyLocked = false;
-    }
+    if (tank.lock != lock.isLocked() || snap)
+        lock.setLocked (tank.lock);
 
     designLanes();
     if (snap)
     {
         snapDispersion();
-        snapLaneFades();
+        clearLanes (laneFades.reset());
     }
     chirps.setDecay (decaySeconds);
     snapNext = false;
@@ -327,43 +275,6 @@ void Spring::designLanes() noexcept
     }
 }
 
-void Spring::applyLaneSet() noexcept
-{
-    for (int t = 0; t < laneCount; ++t)
-    {
-        const bool on = t == 0 || t == 2 || (t == 1 && springCount >= 3) || (t == 3 && springCount == 4);
-        targetLevel[t] = on ? 1.0f : 0.0f;
-        float l = 0.0f, r = 0.0f;
-        if (on)
-        {
-            l = springCount >= 3 ? lanes::leftWeight[t] : lanes::twoSpringLeft[t];
-            r = springCount >= 3 ? lanes::rightWeight[t] : lanes::twoSpringRight[t];
-        }
-        if (l != newL[t] || r != newR[t])
-        {
-            oldL[t] = weightL[t];
-            oldR[t] = weightR[t];
-            newL[t] = l;
-            newR[t] = r;
-            crossfade[t] = 0.0f;
-        }
-        if (on)
-            laneActive[t] = true;
-    }
-    for (int t = 0; t < laneCount; ++t)
-        if (level[t] != targetLevel[t] || crossfade[t] < 1.0f)
-            laneFading = true;
-    rebuildActiveList();
-}
-
-void Spring::rebuildActiveList() noexcept
-{
-    activeCount = 0;
-    for (int t = 0; t < laneCount; ++t)
-        if (laneActive[t])
-            activeLanes[activeCount++] = t;
-}
-
 void Spring::snapDispersion() noexcept
 {
     for (int t = 0; t < laneCount; ++t)
@@ -377,45 +288,29 @@ void Spring::snapDispersion() noexcept
     dispersionRamp = false;
 }
 
-void Spring::snapLaneFades() noexcept
+void Spring::clearLanes (unsigned lanes) noexcept
 {
     for (int t = 0; t < laneCount; ++t)
     {
-        level[t] = targetLevel[t];
-        inputWeight[t] = smoothstep (level[t]);
-        weightL[t] = oldL[t] = newL[t];
-        weightR[t] = oldR[t] = newR[t];
-        crossfade[t] = 1.0f;
-        if (targetLevel[t] == 0.0f)
-        {
-            clearLane (t);
-            laneActive[t] = false;
-        }
+        if ((lanes & (1u << t)) == 0)
+            continue;
+        clearLaneLoop (t);
+        dispersion.clearLane (t);
     }
-    rebuildActiveList();
-    laneFading = false;
-    rotationCos = lanes::rotationCos;
-    rotationSin = lanes::rotationSin;
 }
 
-void Spring::clearLane (int t) noexcept
+void Spring::clearLaneLoop (int t) noexcept
 {
     lineA[t].clear();
     lineB[t].clear();
     shelfState[t] = 0.0f;
     lowPassState1[t] = lowPassState2[t] = 0.0f;
-    dispersion.clearLane (t);
 }
 
 void Spring::clearLaneStates() noexcept
 {
     for (int t = 0; t < laneCount; ++t)
-    {
-        lineA[t].clear();
-        lineB[t].clear();
-        shelfState[t] = 0.0f;
-        lowPassState1[t] = lowPassState2[t] = 0.0f;
-    }
+        clearLaneLoop (t);
     dispersion.clear();
     dcBlock.clear();
     chirpFeed.clear();
@@ -435,9 +330,7 @@ void Spring::clearTank (bool withOutputStages) noexcept
     if (withOutputStages)
         clearOutputStages();
     dwell.clearStatistics();
-    strike.clear();
-    strikePosition = strikeLength;
-    strikeActive = false;
+    strike.reset();
 }
 
 void Spring::reset() noexcept
@@ -448,42 +341,20 @@ void Spring::reset() noexcept
     clearLaneStates();
     clearOutputStages();
     dwell.snapToTarget();
-    strike.clear();
-    strikeActive = false;
-    strikePosition = strikeLength;
+    strike.reset();
     tone.snap();
     tone.clear();
-    snapLaneFades();
-    lockFading = false;
-    if (locked)
-    {
-        lockPosition = 1.0f;
-        lockGain = 0.0f;
-        fullyLocked = true;
+    clearLanes (laneFades.reset());
+    lock.reset();
+    if (lock.isFullyLocked())
         clearTank (true);
-    }
-    else
-    {
-        lockPosition = 0.0f;
-        lockGain = 1.0f;
-        fullyLocked = false;
-    }
-    decimationCounter = 0;
-    std::fill (std::begin (probeSums), std::end (probeSums), 0.0f);
+    probeWriter.reset();
 }
 
 void Spring::startStrike (double gain) noexcept
 {
     if (! std::isfinite (gain) || ! canStrike())
         return;
-    constexpr float flushFloor = 1e-15f;
-    const auto g = static_cast<float> (2.0 * std::clamp (gain, 0.0, 1.0));
-    strikeGain = g < flushFloor ? 0.0f : g;
-    strikePosition = 0;
-    if (! strikeActive)
-    {
-        strike.copySlopeFader (input);
-        strikeActive = true;
-    }
+    strike.start (gain, input);
 }
 } // namespace brisquel::space::engines

@@ -6,13 +6,12 @@
 #include "space/engines/DwellStage.h"
 #include "space/engines/Engine.h"
 #include "space/engines/InputStage.h"
+#include "space/engines/LaneFades.h"
+#include "space/engines/LockFade.h"
+#include "space/engines/ProbeWriter.h"
+#include "space/engines/Strike.h"
 #include "space/engines/Svf.h"
 #include "space/engines/ToneStage.h"
-
-#include <atomic>
-#include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace brisquel::space::engines
 {
@@ -44,37 +43,10 @@ public:
         bool lock = false;         ///< Cages the springs: the tank fades out and falls silent.
     };
 
-    /** A ring of decimated snapshots of the two travelling waves of every lane, read without
-        a lock by a viewer on another thread.
-
-        Frame k lives at frames[(k % frameCapacity) * slotsPerFrame ...]. Its eight slots, in
-        order: lane 0 line A, lane 0 line B, lane 1 line A, lane 1 line B, lane 3 line A,
-        lane 3 line B, lane 2 line A, lane 2 line B (lanes 2 and 3 swap places so that pair p
-        is the viewer's spring p: with 2 springs pairs 0 and 3 move, with 3 springs 0, 1 and 3).
-        One frame is the mean of `decimation` samples.
-
-        Publication, per processed block while armed: the engine stores targetCount (the frame
-        count there will be after the block), then writes the block's frames, then stores
-        writeCount; all three are release stores. A reader loads writeCount (acquire), copies
-        frames below it with acquire loads, then loads targetCount (acquire): frames below
-        targetCount - frameCapacity may have been overwritten during the copy and must be
-        dropped. (A frame load that returns a newer block's value synchronises with that store,
-        so the later targetCount load sees that block's target or a newer one.) Counts are
-        unsigned and wrap. The armed flag is written by the reader only; the engine reads it
-        once per block. */
-    struct Probe
-    {
-        static constexpr std::uint32_t frameCapacity = 4096;  ///< Frames in the ring.
-        static constexpr int slotsPerFrame = 8;               ///< Floats per frame.
-
-        Probe() noexcept;
-
-        std::atomic<float> frames[frameCapacity * slotsPerFrame];  ///< The ring, frame-major.
-        std::atomic<std::uint32_t> writeCount { 0 };   ///< Frames fully written so far.
-        std::atomic<std::uint32_t> targetCount { 0 };  ///< Frames there will be after the block in progress.
-        std::atomic<std::uint32_t> decimation { 8 };   ///< Engine samples per frame.
-        std::atomic<std::uint8_t> armed { 0 };         ///< Set by the reader while it wants frames.
-    };
+    /** The probe ring: decimated snapshots of every lane's two travelling waves, read without a
+        lock by a viewer on another thread (ProbeWriter::Ring says how the engine publishes
+        them and how a reader copies them). */
+    using Probe = ProbeWriter::Ring;
 
     /** Constructs an unprepared engine (48000 Hz values, no storage). */
     Spring();
@@ -119,25 +91,21 @@ private:
 
     static constexpr int laneCount = 4;
     static constexpr int sweepInterval = 64;
+    static_assert (LaneFades::laneCount == laneCount && ProbeWriter::laneCount == laneCount
+                   && DispersionChain::laneCount == laneCount);
 
     template <bool probed>
     void processRun (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
     template <bool probed>
     void processTank (int j) noexcept;
     void driveSample (float inL, float inR, int j, bool feedChirps) noexcept;
-    /** 1-based sample within the next `limit` at which a lock completes, or 0. */
-    [[nodiscard]] int samplesUntilLocked (int limit) const noexcept;
     void sweep() noexcept;
     void probeStep() noexcept;
     void stepDispersion() noexcept;
-    void stepLaneFades() noexcept;
-    void stepLockFade() noexcept;
-    void applyLaneSet() noexcept;
     void designLanes() noexcept;
     void snapDispersion() noexcept;
-    void snapLaneFades() noexcept;
-    void rebuildActiveList() noexcept;
-    void clearLane (int lane) noexcept;
+    void clearLanes (unsigned lanes) noexcept;
+    void clearLaneLoop (int lane) noexcept;
     void clearLaneStates() noexcept;
     void clearOutputStages() noexcept;
     void clearTank (bool withOutputStages) noexcept;
@@ -146,8 +114,6 @@ private:
 
     // Configuration and the main input stage.
     bool probeEnabled = false;
-    int springCount = 4;
-    bool locked = false;
     InputStage input;
     double rate = 48000.0;
     int stretch = 5;
@@ -194,42 +160,14 @@ private:
     float laneOutputGain = 1.0f;
     float chirpOutputGain = 1.0f;
 
-    // Lane fades and output crossfades.
-    float level[laneCount] {}, targetLevel[laneCount] {}, inputWeight[laneCount] {};
-    float weightL[laneCount] {}, weightR[laneCount] {};
-    float oldL[laneCount] {}, oldR[laneCount] {}, newL[laneCount] {}, newR[laneCount] {};
-    float crossfade[laneCount] { 1.0f, 1.0f, 1.0f, 1.0f };
-    float laneFadeStep = 0.0f;
-    bool laneActive[laneCount] {};
-    bool laneFading = false;
-    float rotationCos = 1.0f, rotationSin = 0.0f;
+    // The pieces that run beside the signal road: which lanes sound, the cage, the kick and
+    // the viewer's snapshots.
+    LaneFades laneFades;
+    LockFade lock;
+    Strike strike;
+    ProbeWriter probeWriter;
 
-    // Lock fade.
-    float lockPosition = 0.0f, lockTarget = 0.0f, lockGain = 1.0f, lockStep = 0.0f;
-    bool lockFading = false;
-    bool fullyLocked = false;
-
-    // Strike.
-    std::vector<float> strikeSignal;
-    int strikePosition = 0;
-    int strikeLength = 0;
-    float strikeGain = 0.0f;
-    InputStage strike;
-    bool strikeActive = false;
-
-    int activeLanes[laneCount] {};
-    int activeCount = 0;
     bool snapNext = false;
-
-    // Probe.
-    std::unique_ptr<Probe> probeRing;
-    int decimation = 8;
-    float inverseDecimation = 0.125f;
-    int decimationCounter = 0;
-    float probeSums[Probe::slotsPerFrame] {};
-    std::uint32_t frameCount = 0;
-    bool probeRan = false;
-
     int sweepCounter = 0;
 
     // What the tank pass of a run leaves for its chirp and output passes, per sample.

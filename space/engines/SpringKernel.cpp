@@ -2,24 +2,18 @@
 
 #include "space/engines/Spring.h"
 
+#include "space/engines/Numerics.h"
 #include "space/engines/SimdSupport.h"
 #include "space/engines/SpringLanes.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 
 namespace brisquel::space::engines
 {
 namespace
 {
-constexpr float flushFloor = 1e-15f;
-constexpr float stateBias = 1e-18f;
 constexpr float inputLimit = 8.0f;
-
-[[nodiscard]] inline float flush (float x) noexcept { return std::abs (x) < flushFloor ? 0.0f : x; }
-[[nodiscard]] inline float biased (float x) noexcept { return (x + stateBias) - stateBias; }
-[[nodiscard]] inline float smoothstep (float p) noexcept { return (3.0f - 2.0f * p) * p * p; }
 
 [[nodiscard]] inline float sanitise (float x) noexcept
 {
@@ -36,19 +30,8 @@ void Spring::process (const float* inL, const float* inR, float* outL, float* ou
         return;
     }
 
-    Probe* const ring = probeRing.get();
-    const bool probed = ring != nullptr && ring->armed.load (std::memory_order_acquire) != 0;
-    if (probed)
-    {
-        if (! probeRan)
-        {
-            decimationCounter = 0;
-            std::fill (std::begin (probeSums), std::end (probeSums), 0.0f);
-        }
-        const auto coming = static_cast<std::uint32_t> ((std::max (numSamples, 0) + decimationCounter) / decimation);
-        ring->targetCount.store (frameCount + coming, std::memory_order_release);
-    }
-    probeRan = probed;
+    // Publishes the frame count there will be after the block (see ProbeWriter::Ring).
+    const bool probed = probeWriter.beginBlock (numSamples);
 
     int i = 0;
     while (i < numSamples)
@@ -56,7 +39,7 @@ void Spring::process (const float* inL, const float* inR, float* outL, float* ou
         int length = std::min (numSamples - i, sweepInterval - sweepCounter);
         // A run ends at the sample where a lock completes, so that the tank it clears is
         // cleared after every pass of the run.
-        if (const int lockAt = samplesUntilLocked (length); lockAt > 0)
+        if (const int lockAt = lock.samplesUntilLocked (length); lockAt > 0)
             length = lockAt;
         if (probed)
             processRun<true> (inL + i, inR + i, outL + i, outR + i, length);
@@ -71,23 +54,7 @@ void Spring::process (const float* inL, const float* inR, float* outL, float* ou
         i += length;
     }
 
-    if (probed)
-        ring->writeCount.store (frameCount, std::memory_order_release);
-}
-
-int Spring::samplesUntilLocked (int limit) const noexcept
-{
-    if (! lockFading || ! locked)
-        return 0;
-    // The same float steps as the lock fade takes.
-    float position = lockPosition;
-    for (int k = 1; k <= limit; ++k)
-    {
-        position = std::clamp (position < lockTarget ? position + lockStep : position - lockStep, 0.0f, 1.0f);
-        if (position == lockTarget)
-            return k;
-    }
-    return 0;
+    probeWriter.endBlock();
 }
 
 // A run (at most one sweep interval, ending where a lock completes) goes in four passes:
@@ -103,17 +70,17 @@ void Spring::processRun (const float* inL, const float* inR, float* outL, float*
     run.clearedAt = -1;
     // A lock completing in this run does so at its last sample (see process); the chirp feed
     // does not run at that sample.
-    const int locksAt = samplesUntilLocked (count) - 1;
+    const int locksAt = lock.samplesUntilLocked (count) - 1;
     for (int j = 0; j < count; ++j)
         driveSample (inL[j], inR[j], j, j != locksAt);
     // Without ramps or fades the read delays and the active lanes hold for the whole run, and
     // every read reaches back further than the run: take them all first.
-    run.readsTaken = ! dispersionRamp && ! laneFading && ! fullyLocked;
+    run.readsTaken = ! dispersionRamp && ! laneFades.isFading() && ! lock.isFullyLocked();
     if (run.readsTaken)
     {
-        for (int n = 0; n < activeCount; ++n)
+        for (int n = 0; n < laneFades.activeCount(); ++n)
         {
-            const int t = activeLanes[n];
+            const int t = laneFades.activeLane (n);
             lineA[t].readHermiteRun (readDelay[t], count, &run.readA[0][t], laneCount);
             lineB[t].readHermiteRun (readDelay[t], count, &run.readB[0][t], laneCount);
         }
@@ -153,20 +120,11 @@ void Spring::processRun (const float* inL, const float* inR, float* outL, float*
 inline void Spring::driveSample (float inL, float inR, int j, bool feedChirps) noexcept
 {
     // Mono sum, pre-delay and low cut.
-    float m = (sanitise (inL) + sanitise (inR)) * 0.5f;
-    if (std::abs (m) < flushFloor)
-        m = 0.0f;
+    const float m = flush ((sanitise (inL) + sanitise (inR)) * 0.5f);
     float x = input.tick (input.delay (m));
 
-    if (strikeActive)
-    {
-        float v = 0.0f;
-        if (strikePosition < strikeLength)
-            v = flush (strikeSignal[static_cast<std::size_t> (strikePosition++)] * strikeGain);
-        x += strike.tick (v);
-        if (strikePosition >= strikeLength && strike.isSilent())
-            strikeActive = false;
-    }
+    if (strike.isActive())
+        x += strike.step();
 
     // Drive, then the tank input (20 Hz high-pass) and the chirp feed (4.8 kHz high-pass) of
     // the same drive side by side. The chirp feed rests only at the sample where a lock
@@ -186,39 +144,40 @@ inline void Spring::processTank (int j) noexcept
     if (dispersionRamp)
         stepDispersion();
 
-    if (laneFading)
-        stepLaneFades();
-    if (lockFading)
+    if (laneFades.isFading())
+        clearLanes (laneFades.step());
+    // The chirp loops and the output stages run after the tank in each run; the run clears
+    // them after they have run up to the sample at which a lock completes.
+    if (lock.isFading() && lock.step())
     {
-        stepLockFade();
-        if (fullyLocked)
-            run.clearedAt = j;
+        clearTank (false);
+        run.clearedAt = j;
     }
 
-    if (fullyLocked)
+    if (lock.isFullyLocked())
     {
         if constexpr (probed)
             probeStep();
         return;
     }
-    const bool fading = laneFading || lockFading;
+    const bool fading = laneFades.isFading() || lock.isFading();
 
     alignas (16) float chainIn[DispersionChain::pathCount] {};
     alignas (16) float chainOut[DispersionChain::pathCount];
     if (run.readsTaken)
     {
-        for (int n = 0; n < activeCount; ++n)
+        for (int n = 0; n < laneFades.activeCount(); ++n)
         {
-            const int t = activeLanes[n];
+            const int t = laneFades.activeLane (n);
             chainIn[t] = run.readA[j][t];
             chainIn[t + laneCount] = run.readB[j][t];
         }
     }
     else
     {
-        for (int n = 0; n < activeCount; ++n)
+        for (int n = 0; n < laneFades.activeCount(); ++n)
         {
-            const int t = activeLanes[n];
+            const int t = laneFades.activeLane (n);
             double readA = 0.0, readB = 0.0;
             DelayLine::readHermitePair (lineA[t], lineB[t], readDelay[t], readA, readB);
             auto a = static_cast<float> (readA);
@@ -240,12 +199,12 @@ inline void Spring::processTank (int j) noexcept
     float sumL = 0.0f, sumR = 0.0f;
     for (int t = 0; t < laneCount; ++t)
     {
-        sumL += chainOut[t] * weightL[t];
-        sumR += chainOut[t] * weightR[t];
+        sumL += chainOut[t] * laneFades.weightLeft (t);
+        sumR += chainOut[t] * laneFades.weightRight (t);
     }
-    for (int n = 0; n < activeCount; ++n)
+    for (int n = 0; n < laneFades.activeCount(); ++n)
     {
-        const int t = activeLanes[n];
+        const int t = laneFades.activeLane (n);
         lineB[t].write (flush (chainOut[t]));
     }
     alignas (16) float fb[laneCount];
@@ -285,23 +244,23 @@ inline void Spring::processTank (int j) noexcept
         fb[0] = f0 * c - f2 * s;
         fb[2] = f2 * c + f0 * s;
     }
-    if (inputWeight[1] == 1.0f)
+    if (laneFades.inputWeight (1) == 1.0f)
     {
         const float f1 = fb[1], f2 = fb[2];
         fb[1] = f1 * c - f2 * s;
         fb[2] = f2 * c + f1 * s;
     }
-    else if (inputWeight[1] > 0.0f)
+    else if (laneFades.inputWeight (1) > 0.0f)
     {
-        const float f1 = fb[1], f2 = fb[2];
-        fb[1] = f1 * rotationCos - f2 * rotationSin;
-        fb[2] = f2 * rotationCos + f1 * rotationSin;
+        const float f1 = fb[1], f2 = fb[2], rc = laneFades.rotationCos(), rs = laneFades.rotationSin();
+        fb[1] = f1 * rc - f2 * rs;
+        fb[2] = f2 * rc + f1 * rs;
     }
 
-    for (int n = 0; n < activeCount; ++n)
+    for (int n = 0; n < laneFades.activeCount(); ++n)
     {
-        const int t = activeLanes[n];
-        const float v = fading ? (drive * inputWeight[t] * lanes::inputSign[t] + fb[t]) * lockGain
+        const int t = laneFades.activeLane (n);
+        const float v = fading ? (drive * laneFades.inputWeight (t) * lanes::inputSign[t] + fb[t]) * lock.gain()
                                : drive * lanes::inputSign[t] + fb[t];
         lineA[t].write (flush (v));
     }
@@ -309,7 +268,7 @@ inline void Spring::processTank (int j) noexcept
     run.sumL[j] = sumL;
     run.sumR[j] = sumR;
     run.fading[j] = fading;
-    run.lockGain[j] = lockGain;
+    run.lockGain[j] = lock.gain();
     run.open = j + 1;
 
     if constexpr (probed)
@@ -328,30 +287,11 @@ void Spring::sweep() noexcept
 
 void Spring::probeStep() noexcept
 {
-    // Slot pairs in rig order: lanes 0, 1, 3, 2.
-    constexpr int slotOfLane[laneCount] { 0, 2, 6, 4 };
-    if (! fullyLocked)
-    {
+    if (! lock.isFullyLocked())
         for (int t = 0; t < laneCount; ++t)
-        {
-            if (! laneActive[t])
-                continue;
-            probeSums[slotOfLane[t]] += lineA[t].read (1);
-            probeSums[slotOfLane[t] + 1] += lineB[t].read (1);
-        }
-    }
-    if (++decimationCounter < decimation)
-        return;
-    const std::uint32_t base = (frameCount % Probe::frameCapacity) * Probe::slotsPerFrame;
-    for (int k = 0; k < Probe::slotsPerFrame; ++k)
-    {
-        // Release: a reader whose (acquire) load returns this value also sees the target
-        // count stored before the block, and so knows whether the slot was overwritten.
-        probeRing->frames[base + static_cast<std::uint32_t> (k)].store (probeSums[k] * inverseDecimation, std::memory_order_release);
-        probeSums[k] = 0.0f;
-    }
-    ++frameCount;
-    decimationCounter = 0;
+            if (laneFades.isActive (t))
+                probeWriter.add (t, lineA[t].read (1), lineB[t].read (1));
+    probeWriter.step();
 }
 
 void Spring::stepDispersion() noexcept
@@ -390,74 +330,5 @@ void Spring::stepDispersion() noexcept
     }
     if (done)
         dispersionRamp = false;
-}
-
-void Spring::stepLaneFades() noexcept
-{
-    bool rebuild = false;
-    bool done = true;
-    for (int t = 0; t < laneCount; ++t)
-    {
-        if (level[t] != targetLevel[t])
-        {
-            // The targets are 0 and 1, so the clamp lands on them exactly.
-            level[t] = std::clamp (level[t] < targetLevel[t] ? level[t] + laneFadeStep : level[t] - laneFadeStep, 0.0f, 1.0f);
-            inputWeight[t] = smoothstep (level[t]);
-        }
-        if (crossfade[t] < 1.0f)
-        {
-            crossfade[t] = std::min (1.0f, crossfade[t] + laneFadeStep);
-            if (crossfade[t] < 1.0f)
-            {
-                const float w = smoothstep (crossfade[t]);
-                weightL[t] = oldL[t] + (newL[t] - oldL[t]) * w;
-                weightR[t] = oldR[t] + (newR[t] - oldR[t]) * w;
-            }
-            else
-            {
-                weightL[t] = newL[t];
-                weightR[t] = newR[t];
-            }
-        }
-        if (level[t] == 0.0f && crossfade[t] >= 1.0f && laneActive[t])
-        {
-            clearLane (t);
-            laneActive[t] = false;
-            rebuild = true;
-        }
-        if (level[t] != targetLevel[t] || crossfade[t] < 1.0f)
-            done = false;
-    }
-    const float w = inputWeight[1];
-    if (w > 0.0f && w < 1.0f)
-    {
-        // Lane 1's mixing rotation grows with its fade: angle direction (s w, 1 - (1 - c) w).
-        const float sn = lanes::rotationSin * w;
-        const float cs = 1.0f - (1.0f - lanes::rotationCos) * w;
-        const float norm = std::sqrt (sn * sn + cs * cs);
-        rotationSin = sn / norm;
-        rotationCos = cs / norm;
-    }
-    if (rebuild)
-        rebuildActiveList();
-    if (done)
-        laneFading = false;
-}
-
-void Spring::stepLockFade() noexcept
-{
-    lockPosition = std::clamp (lockPosition < lockTarget ? lockPosition + lockStep : lockPosition - lockStep, 0.0f, 1.0f);
-    lockGain = 1.0f - smoothstep (lockPosition);
-    if (lockPosition != lockTarget)
-        return;
-    lockFading = false;
-    if (locked)
-    {
-        lockGain = 0.0f;
-        fullyLocked = true;
-        // The chirp loops and the output stages run after the tank in each run; the run
-        // clears them after they have run up to this sample.
-        clearTank (false);
-    }
 }
 } // namespace brisquel::space::engines

@@ -1,5 +1,7 @@
 #include "space/engines/Svf.h"
 
+#include "space/engines/Numerics.h"
+
 #include <algorithm>
 #include <iterator>
 #include <cmath>
@@ -48,7 +50,6 @@ void Svf::clear() noexcept
 
 void Svf::sweep() noexcept
 {
-    constexpr float floor = 1e-15f;
     for (int c = 0; c < channelCount; ++c)
     {
         if (! std::isfinite (ic1eq[c]) || ! std::isfinite (ic2eq[c]))
@@ -56,10 +57,8 @@ void Svf::sweep() noexcept
             ic1eq[c] = ic2eq[c] = 0.0f;
             continue;
         }
-        if (std::abs (ic1eq[c]) < floor)
-            ic1eq[c] = 0.0f;
-        if (std::abs (ic2eq[c]) < floor)
-            ic2eq[c] = 0.0f;
+        ic1eq[c] = flush (ic1eq[c]);
+        ic2eq[c] = flush (ic2eq[c]);
     }
 }
 

@@ -1,16 +1,13 @@
 #include "space/engines/ToneStage.h"
 
+#include "space/engines/Numerics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace brisquel::space::engines
 {
-namespace
-{
-[[nodiscard]] float smoothstep (float p) noexcept { return (3.0f - 2.0f * p) * p * p; }
-} // namespace
-
 void ToneStage::prepare (double sampleRate) noexcept
 {
     rate = sampleRate;
@@ -92,8 +89,7 @@ void ToneStage::tick (float& left, float& right) noexcept
     }
     if (onPosition != onTarget)
     {
-        // The targets are 0 and 1, so the clamp lands on them exactly.
-        onPosition = std::clamp (onPosition < onTarget ? onPosition + onStep : onPosition - onStep, 0.0f, 1.0f);
+        onPosition = fadeToward (onPosition, onTarget, onStep);
         weight = smoothstep (onPosition);
         if (onPosition == 0.0f)
             clear();
@@ -120,15 +116,8 @@ float ToneStage::filter (int c, float x) noexcept
     const float s2 = ic2eq[c];
     const float q = s2 + a2 * s1 + a3 * (x - s2);
     const float q1 = a1 * s1 + a2 * (x - s2);
-    float n1 = 2.0f * q1 - s1;
-    float n2 = 2.0f * q - s2;
-    constexpr float flushFloor = 1e-15f;
-    if (std::abs (n1) < flushFloor)
-        n1 = 0.0f;
-    if (std::abs (n2) < flushFloor)
-        n2 = 0.0f;
-    ic1eq[c] = n1;
-    ic2eq[c] = n2;
+    ic1eq[c] = flush (2.0f * q1 - s1);
+    ic2eq[c] = flush (2.0f * q - s2);
     return q;
 }
 

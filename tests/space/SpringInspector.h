@@ -4,7 +4,8 @@
 
 namespace brisquel::space::engines
 {
-/** Read access to the engine's internals for the tests (a friend of Spring). */
+/** Read access to the engine's internals for the tests (a friend of Spring): what the kernel
+    owns itself, and the pieces it composes whole (each has tests of its own). */
 struct SpringInspector
 {
     explicit SpringInspector (const Spring& s) : spring (s) {}
@@ -17,9 +18,6 @@ struct SpringInspector
     [[nodiscard]] int inputRingLength() const { return spring.input.ringLength(); }
     [[nodiscard]] int preDelaySamples() const { return spring.input.preDelaySamples(); }
     [[nodiscard]] std::size_t dispersionStates() const { return spring.dispersion.stateCount(); }
-    [[nodiscard]] int strikeLength() const { return spring.strikeLength; }
-    [[nodiscard]] const std::vector<float>& strikeSignal() const { return spring.strikeSignal; }
-    [[nodiscard]] int decimation() const { return spring.decimation; }
     [[nodiscard]] double toneMaximum() const { return spring.tone.maxCutoff(); }
     [[nodiscard]] float toneG() const { return spring.tone.cutoffG(); }
     [[nodiscard]] double readDelay (int t) const { return spring.readDelay[t]; }
@@ -27,17 +25,12 @@ struct SpringInspector
     [[nodiscard]] float targetCoefficient (int t) const { return spring.targetCoefficient[t]; }
     [[nodiscard]] float loopGain (int t) const { return spring.loopGain[t]; }
     [[nodiscard]] double laneLength (int t) const { return spring.laneLength[t]; }
-    [[nodiscard]] bool laneActive (int t) const { return spring.laneActive[t]; }
-    [[nodiscard]] float laneLevel (int t) const { return spring.level[t]; }
-    [[nodiscard]] bool laneFading() const { return spring.laneFading; }
+    [[nodiscard]] const LaneFades& laneFades() const { return spring.laneFades; }
     [[nodiscard]] bool dispersionRamp() const { return spring.dispersionRamp; }
-    [[nodiscard]] bool lockFading() const { return spring.lockFading; }
-    [[nodiscard]] bool fullyLocked() const { return spring.fullyLocked; }
-    [[nodiscard]] bool strikeActive() const { return spring.strikeActive; }
-    [[nodiscard]] float strikeGain() const { return spring.strikeGain; }
-    [[nodiscard]] int strikePosition() const { return spring.strikePosition; }
+    [[nodiscard]] const LockFade& lockFade() const { return spring.lock; }
+    [[nodiscard]] const Strike& strike() const { return spring.strike; }
     [[nodiscard]] const DwellStage& dwell() const { return spring.dwell; }
-    [[nodiscard]] std::uint32_t frameCount() const { return spring.frameCount; }
+    [[nodiscard]] const ProbeWriter& probeWriter() const { return spring.probeWriter; }
     [[nodiscard]] double chainDelayAtDc (double a) const { return spring.chainDelayAtDc (a); }
     [[nodiscard]] float chirpGain (int i) const { return spring.chirps.feedbackGain (i); }
     [[nodiscard]] double chirpReadDelay (int i) const { return spring.chirps.readDelay (i); }

@@ -30,7 +30,7 @@ TEST (SpringPrepare, StretchPhaseCountAndDecimationPerRate)
         const SpringInspector in (spring);
         EXPECT_EQ (in.stretch(), c.stretch) << c.rate;
         EXPECT_EQ (in.longStages(), c.longStages) << c.rate;
-        EXPECT_EQ (in.decimation(), c.decimation) << c.rate;
+        EXPECT_EQ (in.probeWriter().decimation(), c.decimation) << c.rate;
         EXPECT_EQ (in.dispersionStates(),
                    static_cast<std::size_t> (((64 - c.longStages) * c.stretch + c.longStages * (c.stretch + 1)) * 8))
             << c.rate;
@@ -52,7 +52,7 @@ TEST (SpringPrepare, BufferSizesAt48k)
     EXPECT_EQ (in.chirpLineLength (0), 1024);
     EXPECT_EQ (in.chirpLineLength (1), 1024);
     EXPECT_EQ (in.inputRingLength(), 8192);
-    EXPECT_EQ (in.strikeLength(), 960);
+    EXPECT_EQ (in.strike().length(), 960);
     EXPECT_EQ (in.dispersionStates(), 64u * 5u * 8u);
     ASSERT_NE (spring.probe(), nullptr);
     EXPECT_EQ (spring.probe()->decimation.load(), 8u);
@@ -74,7 +74,7 @@ TEST (SpringPrepare, StrikeSignalPeaksAtExactlyOne)
     {
         Spring spring;
         spring.prepare (rate);
-        const auto& signal = SpringInspector (spring).strikeSignal();
+        const auto& signal = SpringInspector (spring).strike().signal();
         ASSERT_EQ (signal.size(), static_cast<std::size_t> (std::ceil (0.02 * rate)));
         float peak = 0.0f;
         for (const float s : signal)

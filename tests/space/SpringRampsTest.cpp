@@ -216,7 +216,7 @@ TEST (SpringLock, FadesToExactSilenceRefusesStrikesAndComesBack)
     // after it, and on the way down no step above the open tank's own.
     constexpr std::size_t fade = 2880 + 4;
     const auto fading = render (spring, locked, tone (9600), 256);
-    EXPECT_TRUE (in.fullyLocked());
+    EXPECT_TRUE (in.lockFade().isFullyLocked());
     EXPECT_FALSE (spring.canStrike());
     std::size_t nonZero = 0;
     for (std::size_t i = fade; i < fading.size(); ++i)
@@ -228,7 +228,7 @@ TEST (SpringLock, FadesToExactSilenceRefusesStrikesAndComesBack)
 
     // A strike while fully locked is ignored.
     spring.startStrike (1.0);
-    EXPECT_FALSE (in.strikeActive());
+    EXPECT_FALSE (in.strike().isActive());
     const Stereo quiet (9600);
     const auto still = render (spring, locked, quiet, 256);
     EXPECT_EQ (firstDifference (still.left, quiet.left), -1);
@@ -258,16 +258,16 @@ TEST (SpringLock, StrikeDuringTheFadePlaysUntilTheTankIsCleared)
     EngineSetup locked;
     locked.tank.lock = true;
     spring.setParameters (locked.settings, locked.decay, locked.tank);
-    ASSERT_TRUE (in.lockFading());
+    ASSERT_TRUE (in.lockFade().isFading());
     ASSERT_TRUE (spring.canStrike());
     spring.startStrike (1.0);
-    EXPECT_TRUE (in.strikeActive());
+    EXPECT_TRUE (in.strike().isActive());
     const Stereo quiet (1440);  // half the fade
     (void) render (spring, locked, quiet, 1440);
-    EXPECT_GT (in.strikePosition(), 0);
+    EXPECT_GT (in.strike().position(), 0);
     (void) render (spring, locked, Stereo (1450), 1450);
-    EXPECT_TRUE (in.fullyLocked());
-    EXPECT_FALSE (in.strikeActive());
+    EXPECT_TRUE (in.lockFade().isFullyLocked());
+    EXPECT_FALSE (in.strike().isActive());
 }
 
 TEST (SpringStrike, RingsIntoSilenceThenEndsAndRestartsWithTheNewGain)
@@ -280,15 +280,15 @@ TEST (SpringStrike, RingsIntoSilenceThenEndsAndRestartsWithTheNewGain)
     spring.setParameters (setup.settings, setup.decay, setup.tank);
     ASSERT_TRUE (spring.canStrike());
     spring.startStrike (1.0);
-    EXPECT_EQ (in.strikeGain(), 2.0f);
+    EXPECT_EQ (in.strike().gain(), 2.0f);
 
     // A restart while playing: position back to 0, the new gain.
     (void) render (spring, setup, Stereo (300), 300);
-    EXPECT_EQ (in.strikePosition(), 300);
+    EXPECT_EQ (in.strike().position(), 300);
     spring.startStrike (0.25);
-    EXPECT_EQ (in.strikePosition(), 0);
-    EXPECT_EQ (in.strikeGain(), 0.5f);
-    EXPECT_TRUE (in.strikeActive());
+    EXPECT_EQ (in.strike().position(), 0);
+    EXPECT_EQ (in.strike().gain(), 0.5f);
+    EXPECT_TRUE (in.strike().isActive());
 
     // The tail rings, the strike ends by itself, and the tank falls to exact silence.
     const auto tail = render (spring, setup, Stereo (static_cast<std::size_t> (rate * 12)), 512);
@@ -296,7 +296,7 @@ TEST (SpringStrike, RingsIntoSilenceThenEndsAndRestartsWithTheNewGain)
     for (std::size_t i = 0; i < static_cast<std::size_t> (rate * 0.5); ++i)
         early = std::max (early, std::abs (tail.left[i]));
     EXPECT_GT (early, 1e-3f);
-    EXPECT_FALSE (in.strikeActive());
+    EXPECT_FALSE (in.strike().isActive());
     std::size_t nonZero = 0;
     for (std::size_t i = tail.size() - static_cast<std::size_t> (rate); i < tail.size(); ++i)
         nonZero += (tail.left[i] != 0.0f) + (tail.right[i] != 0.0f);
@@ -304,11 +304,11 @@ TEST (SpringStrike, RingsIntoSilenceThenEndsAndRestartsWithTheNewGain)
 
     // Gains out of range or not finite.
     spring.startStrike (std::nan (""));
-    EXPECT_FALSE (in.strikeActive());
+    EXPECT_FALSE (in.strike().isActive());
     spring.startStrike (7.0);
-    EXPECT_EQ (in.strikeGain(), 2.0f);
+    EXPECT_EQ (in.strike().gain(), 2.0f);
     spring.startStrike (-1.0);
-    EXPECT_EQ (in.strikeGain(), 0.0f);
+    EXPECT_EQ (in.strike().gain(), 0.0f);
 }
 
 TEST (SpringLanes, FourToTwoFadesLanesOneAndThreeOutThenClearsThem)
@@ -331,17 +331,17 @@ TEST (SpringLanes, FourToTwoFadesLanesOneAndThreeOutThenClearsThem)
     float outL[1], outR[1];
     for (int i = 0; i < fade - 1; ++i)
         spring.process (zero, zero, outL, outR, 1);
-    EXPECT_TRUE (in.laneActive (1));
-    EXPECT_TRUE (in.laneActive (3));
-    EXPECT_GT (in.laneLevel (1), 0.0f);
-    EXPECT_LT (in.laneLevel (1), 2.0f / fade);
+    EXPECT_TRUE (in.laneFades().isActive (1));
+    EXPECT_TRUE (in.laneFades().isActive (3));
+    EXPECT_GT (in.laneFades().level (1), 0.0f);
+    EXPECT_LT (in.laneFades().level (1), 2.0f / fade);
     for (int i = 0; i < 4; ++i)
         spring.process (zero, zero, outL, outR, 1);
-    EXPECT_FALSE (in.laneActive (1));
-    EXPECT_FALSE (in.laneActive (3));
-    EXPECT_TRUE (in.laneActive (0));
-    EXPECT_TRUE (in.laneActive (2));
-    EXPECT_FALSE (in.laneFading());
+    EXPECT_FALSE (in.laneFades().isActive (1));
+    EXPECT_FALSE (in.laneFades().isActive (3));
+    EXPECT_TRUE (in.laneFades().isActive (0));
+    EXPECT_TRUE (in.laneFades().isActive (2));
+    EXPECT_FALSE (in.laneFades().isFading());
 
     // Probe slots of lanes 1 (2, 3) and 3 (4, 5) read zero from now on; lanes 0 and 2 move.
     const std::uint32_t from = probe.writeCount.load();
