@@ -1,6 +1,5 @@
 #pragma once
 
-#include "appkit/support/Paths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -31,9 +30,6 @@ namespace diag
 
     /** The first-frame hold for a variable's text (null when unset): clamped to 0..2000. */
     [[nodiscard]] int firstFrameCheckFrom (const char* text) noexcept;
-
-    /** The kit's absolute-path rule, under the name the loop player still uses. */
-    using brisquel::appkit::support::isAbsolutePath;
 
     /** The log text of one call: the time with three decimals, the thread tag and the text,
         every line feed written as CR LF, ending with one. */

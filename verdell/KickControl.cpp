@@ -2,6 +2,8 @@
 
 #include "verdell/KickRequest.h"
 
+#include "appkit/support/ThreadRules.h"
+
 #include <algorithm>
 
 namespace verdell
@@ -24,7 +26,7 @@ void KickControl::closeGesture()
 
 void KickControl::arm()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (! held && ! gestureOpen)
     {
         kick.beginChangeGesture();
@@ -34,7 +36,7 @@ void KickControl::arm()
 
 bool KickControl::strike (double time, float strength)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     // NaN fails every comparison; it must release rather than reach the parameter.
     if (! (strength >= 0.0f) || std::min (strength, 1.0f) <= KickRequest::threshold)
     {
@@ -61,7 +63,7 @@ bool KickControl::strike (double time, float strength)
 
 void KickControl::release()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     closeGesture();
     if (held)
     {
@@ -73,7 +75,7 @@ void KickControl::release()
 
 void KickControl::shiftPressTime (double offset)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
     pressedAt += offset;
 }
 } // namespace verdell

@@ -4,6 +4,8 @@
 
 #include "verdell/Diagnostics.h"
 
+#include "appkit/support/Paths.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -86,7 +88,7 @@ bool LoopPlayer::load (const juce::String& path)
     };
     lastError.clear();
 
-    if (! diag::isAbsolutePath (path))
+    if (! brisquel::appkit::support::isAbsolutePath (path))
         return fail ("no such file");
     const juce::File file (path);
     if (! file.existsAsFile())
