@@ -1,6 +1,5 @@
-// The one picture decoder: WebP through libwebp into the framework's premultiplied ARGB,
-// PNG and JPEG through the framework, and anything else, cut or damaged, as an invalid
-// image without a crash.
+// The one picture decoder: WebP, PNG and JPEG into the framework's premultiplied ARGB,
+// and anything else, cut or damaged, as an invalid image without a crash.
 
 #include "appkit/support/ImageLoader.h"
 #include "resources/ResourceSets.h"
@@ -114,7 +113,7 @@ TEST (ImageLoader, WebpWithAlphaComesOutPremultiplied)
         }
 }
 
-TEST (ImageLoader, PngAndJpegGoThroughTheFramework)
+TEST (ImageLoader, PngAndJpegDecodeAsWell)
 {
     juce::PNGImageFormat png;
     const auto fromPng = load (written (png));
