@@ -38,6 +38,7 @@ struct OutFile
 {
     std::string path; // relative to the resources folder
     Bytes bytes;
+    bool text = false; // written with LF; a checkout may hold it with CRLF
 };
 
 using Files = std::vector<OutFile>;
@@ -240,13 +241,13 @@ bool shaders (Files& files)
         "// Placeholder for the functions every stage shares: the renderer's own source\n"
         "// replaces this file.\n";
 
-    files.push_back ({ "view/common.glsl", text (common) });
+    files.push_back ({ "view/common.glsl", text (common), true });
     for (const char* name : { "fullscreen.vert", "gbuffer.vert", "lightvol.vert", "marker.vert", "spring.vert" })
-        files.push_back ({ std::string ("view/") + name, text (vertex) });
+        files.push_back ({ std::string ("view/") + name, text (vertex), true });
     for (const char* name : { "ambient.frag", "bloom_down.frag", "bloom_up.frag", "field.frag", "fxaa.frag", "gbuffer.frag",
                               "glass.frag", "haze.frag", "light.frag", "marker.frag", "shadow.frag", "sky.frag", "spring.frag",
                               "tonemap.frag" })
-        files.push_back ({ std::string ("view/") + name, text (fragment) });
+        files.push_back ({ std::string ("view/") + name, text (fragment), true });
     return true;
 }
 
@@ -427,7 +428,10 @@ int main (int argc, char** argv)
         if (check)
         {
             Bytes old;
-            if (! readFile (path, old) || old != file.bytes)
+            const bool read = readFile (path, old);
+            if (file.text)
+                std::erase (old, std::uint8_t ('\r'));
+            if (! read || old != file.bytes)
             {
                 std::fprintf (stderr, "PlaceholderResources: %s differs from what this tool makes\n", path.string().c_str());
                 ++differing;
