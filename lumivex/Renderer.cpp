@@ -4,6 +4,7 @@
 #include "lumivex/gl/GlEnums.h"
 #include "lumivex/gl/ToneMapTable.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstring>
 
@@ -15,6 +16,15 @@ Renderer::Renderer (gl::Functions functions)
 }
 
 Renderer::~Renderer() = default;
+
+void Renderer::assertGlThread() const
+{
+#ifndef NDEBUG
+    if (glThread == std::thread::id {})
+        glThread = std::this_thread::get_id();
+    assert (glThread == std::this_thread::get_id() && "the renderer is used on its GL thread only");
+#endif
+}
 
 std::span<const std::string_view, 20> Renderer::shaderFiles()
 {
@@ -33,6 +43,7 @@ void Renderer::logf (const char* format, ...) const
 
 void Renderer::checkGl (const char* place) const
 {
+    assertGlThread();
     if (! gl::glCheckActive())
         return;
     for (gl::GLenum error = gl.GetError(); error != 0; error = gl.GetError())
@@ -41,6 +52,7 @@ void Renderer::checkGl (const char* place) const
 
 bool Renderer::upload (const Scene& uploaded, const Sources& sources)
 {
+    assertGlThread();
     scene = &uploaded;
     shaderSources = sources.shaderSources;
 
@@ -74,6 +86,7 @@ bool Renderer::upload (const Scene& uploaded, const Sources& sources)
 
 bool Renderer::compile()
 {
+    assertGlThread();
     bool allBuilt = true;
     for (std::size_t i = 0; i < gl::programCount; ++i)
     {
@@ -93,6 +106,7 @@ void Renderer::render (const View&,
                        const std::vector<Marker>&,
                        const std::vector<Vec3>&)
 {
+    assertGlThread();
     if (scene == nullptr || programs[gl::ProgramId::gbuffer].id() == 0 || width <= 0 || height <= 0)
         return;
     // The frame's passes follow here.
@@ -105,6 +119,7 @@ bool Renderer::renderSky (const View& view,
                           const std::vector<Marker>& markers,
                           const std::vector<Vec3>& outline)
 {
+    assertGlThread();
     const auto reason = fullFrameReason (view, width, height, markers, outline);
     refusal = reason.value_or (std::string {});
     return false;
@@ -126,6 +141,7 @@ std::optional<std::string> Renderer::fullFrameReason (const View&,
 
 void Renderer::release()
 {
+    assertGlThread();
     programs.release (gl);
     if (toneMapTexture != 0)
         gl.DeleteTextures (1, &toneMapTexture);

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace lumivex
@@ -165,6 +166,9 @@ public:
     [[nodiscard]] gl::Program& program (gl::ProgramId id) { return programs[id]; }
 
 private:
+    // Debug builds check that every GL entry point runs on the thread of the first one.
+    void assertGlThread() const;
+
     gl::Functions gl;
     const Scene* scene = nullptr;
     std::map<std::string, std::string, std::less<>> shaderSources;
@@ -173,5 +177,6 @@ private:
     bool anisotropic = false;   // textures get 8× anisotropic filtering
     bool roomMapValid = false;  // the room's sun shadow map is current
     bool snapshotValid = false; // a full frame has been drawn since the programs were built
+    mutable std::thread::id glThread; // the thread of the first GL entry point
 };
 } // namespace lumivex
