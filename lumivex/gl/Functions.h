@@ -122,7 +122,8 @@ using ProcLookup = std::function<void* (const char* name)>;
     for example to count calls. */
 struct Functions
 {
-#define LUMIVEX_GL_MEMBER(ret, name, params) ret (LUMIVEX_APIENTRY* name) params = nullptr; ///< gl##name
+// Each member is the GL entry point of its name with the "gl" prefix, null until loaded.
+#define LUMIVEX_GL_MEMBER(ret, name, params) ret (LUMIVEX_APIENTRY* name) params = nullptr;
     LUMIVEX_GL_REQUIRED_FUNCTIONS (LUMIVEX_GL_MEMBER)
     LUMIVEX_GL_OPTIONAL_FUNCTIONS (LUMIVEX_GL_MEMBER)
 #undef LUMIVEX_GL_MEMBER
