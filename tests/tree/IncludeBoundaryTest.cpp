@@ -66,6 +66,16 @@ const std::vector<Rule> rules {
       "the application kit knows nothing of the product or its deliverables" },
     { { "" }, { "targets/", "tests/clap/", "tests/targets/" }, { { "targets/" } },
       "only the deliverables' own glue (and its tests) sees the deliverables' glue" },
+    // Inside the renderer: it reaches GL through its own function table, gets its files
+    // from its caller, and keeps the scene, the GL backend and the rig apart.
+    { { "lumivex/" }, {}, { { "GL/" }, { "EGL/" }, { "resources/" }, { "tools/" }, { "tests/" } },
+      "the renderer links neither GL nor the product's files: its caller hands both in" },
+    { { "lumivex/Scene." }, {}, { { "lumivex/gl/" }, { "lumivex/rig/" }, { "lumivex/passes/" }, { "lumivex/Renderer.h" } },
+      "the scene model is plain tables that know nothing of GL, the rig or the renderer" },
+    { { "lumivex/gl/" }, {}, { { "lumivex/rig/" }, { "lumivex/passes/" }, { "lumivex/Scene.h" }, { "lumivex/Renderer.h" } },
+      "the GL backend knows GL objects, not the scene, the passes or the rig" },
+    { { "lumivex/rig/" }, {}, { { "lumivex/gl/" }, { "lumivex/passes/" }, { "lumivex/Renderer.h" } },
+      "the rig binds the scene's tables and never touches GL" },
 };
 
 bool under (std::string_view path, std::string_view folder)
@@ -186,6 +196,11 @@ TEST (IncludeBoundaries, TheRulesCatchWhatTheyAreFor)
         { "verdell/Workspace.h", "appkit/history/CompareHistory.h", false, false },
         { "space/engines/Spring.cpp", "space/engines/SpringLanes.h", false, false },
         { "space/engines/Spring.cpp", "vector", true, false },
+        { "lumivex/gl/Program.cpp", "lumivex/Scene.h", false, true },
+        { "lumivex/rig/Rig.cpp", "lumivex/gl/Functions.h", false, true },
+        { "lumivex/Renderer.cpp", "GL/gl.h", true, true },
+        { "lumivex/Renderer.cpp", "lumivex/gl/Program.h", false, false },
+        { "lumivex/rig/Rig.cpp", "lumivex/Scene.h", false, false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (violations ({ { c.file, 1, c.target, c.angled } }).size(), c.refused ? 1u : 0u) << c.file << " -> " << c.target;

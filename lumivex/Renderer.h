@@ -1,0 +1,182 @@
+#pragma once
+
+#include "lumivex/Log.h"
+#include "lumivex/Scene.h"
+#include "lumivex/SpringSet.h"
+#include "lumivex/View.h"
+#include "lumivex/gl/Functions.h"
+#include "lumivex/gl/ProgramSet.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace lumivex
+{
+/** The deferred OpenGL 3.2 renderer that draws the tank's room.
+
+    It takes a scene and its shader sources once (`upload`), then draws frames of that scene
+    into a framebuffer its caller owns. Every member is used on the one GL thread that owns
+    the context, with that context current. Construction and destruction make no GL call:
+    `release` frees the GL objects, and must run (in context-closing) before the renderer
+    goes. GL is reached only through the function table handed to the constructor. */
+class Renderer
+{
+public:
+    /** Quality and lighting settings. "The settings changed" compares them field by field
+        in this order, exactly: a value that is not a number always counts as changed. */
+    struct Settings
+    {
+        std::int32_t palette = 1;          ///< lamp palette, clamped to 0..7 wherever read
+        float exposure = 0.0f;             ///< stops, applied before tone mapping
+        float bloom = 0.01f;               ///< bloom strength; 0 or less skips the bloom
+        float haze = 0.12f;                ///< haze glow; 0 or less skips the haze
+        float bounce = 1.0f;               ///< weight of the probe grid's bounce light
+        float ambient = 0.0005f;           ///< flat ambient level, times the palette's haze colour
+        float mirror = 1.0f;               ///< deck reflection; 0 or less skips the mirror view
+        bool suns = true;                  ///< the suns light the room, springs and bounce
+        bool lamps = true;                 ///< the local lamps light the room and springs
+        bool emissive = true;              ///< self-lit materials glow and feed the bounce
+        bool field = true;                 ///< the atmosphere field across the door is drawn
+        float scale = 1.0f;                ///< render scale; targets are round(size × scale), at least 16
+        bool fxaa = false;                 ///< an FXAA pass follows the tone map
+        std::int32_t roomMapSize = 4096;   ///< side of the room's sun shadow map, pixels
+        float minLampPower = 0.0f;         ///< local lamps weaker than this (after the palette) are skipped
+        std::int32_t areaSamples = 8;      ///< most samples along an area lamp's long side, 1..8
+        bool planetLod = true;             ///< planet maps pick their mip level from the footprint
+        bool focus = false;                ///< a focus box is set
+        Vec3 focusLo;                      ///< focus box lower corner
+        Vec3 focusHi;                      ///< focus box upper corner
+        std::int32_t focusMapSize = 4096;  ///< side of each focus map, pixels
+        bool env = false;                  ///< a local reflection probe is taken
+        Vec3 envPosition;                  ///< where the reflection probe stands
+        std::int32_t envFaceSize = 256;    ///< side of each probe face, at least 16 used
+
+        /** Field-by-field exact equality, in declaration order. */
+        friend bool operator== (const Settings&, const Settings&) = default;
+    };
+
+    /** One marker puck. */
+    struct Marker
+    {
+        Vec3 position;       ///< centre of the puck's base
+        Vec3 color;          ///< linear colour
+        float radius = 0.0f; ///< m
+        float height = 0.0f; ///< m
+
+        /** Exact equality of the 8 floats. */
+        friend bool operator== (const Marker&, const Marker&) = default;
+    };
+
+    /** What the room hands the upload besides the scene. */
+    struct Sources
+    {
+        std::map<std::string, std::string, std::less<>> shaderSources; ///< shader file name → text
+        std::vector<std::uint8_t> toneMapTable; ///< the tone-mapping table's PNG file
+        std::string source;                     ///< where they came from; shows only in messages
+    };
+
+    /** A renderer with default inputs, no scene and no GL objects; makes no GL call. */
+    explicit Renderer (gl::Functions functions);
+    /** Makes no GL call: call `release` first, on the GL thread. */
+    ~Renderer();
+    Renderer (const Renderer&) = delete;
+    Renderer& operator= (const Renderer&) = delete;
+
+    // Inputs, set by the caller between frames.
+    Settings settings;                     ///< quality and lighting settings
+    SpringSet springs;                     ///< the live springs
+    std::vector<float> planetTurns;        ///< per planet, its extra turn in radians; missing entries 0
+    std::vector<std::uint8_t> drawClasses; ///< per draw: 0 still, 1 moving, 2 left out, 3 kept apart
+    std::vector<Matrix> poses;             ///< per draw, the transform of a moving draw; missing = identity
+    bool lampShadows = true;               ///< lamp switch 1: local lamps use their shadow maps
+    bool areaLamps = true;                 ///< lamp switch 2: area lamps light the room
+    bool smallLamps = true;                ///< lamp switch 3: lamps below 20 W light the room
+    std::int32_t hiddenPasses = 0;         ///< passes that still draw hidden draws: 1 shadow, 2 mirror, 4 captures
+    LogFunction log = logToStandardError;  ///< receives every diagnostic line
+
+    // Outputs, read by the caller.
+    std::string refusal;        ///< why the last `renderSky` refused, empty when it drew
+    std::string problems;       ///< every build problem so far, one line each
+    double gpuMs = 0.0;         ///< GPU time of the frame two frames back, ms; 0 until measured
+    std::string retakeLine;     ///< the last timing line of the cached passes
+    std::uint8_t planetsShown = 0; ///< bit i: planet i showed in the last full frame or its mirror
+
+    /** Keeps the scene (which must outlive the renderer or its release), takes the sources
+        and builds the GPU objects. Returns true when every program, buffer and table was
+        made; otherwise `problems` says why, and the renderer is only to be released. */
+    bool upload (const Scene& scene, const Sources& sources);
+
+    /** Draws one full frame into `framebuffer` (`width` × `height` physical pixels). Draws
+        nothing without an uploaded scene, without a G-buffer program, or at a size of 0. */
+    void render (const View& view,
+                 std::int32_t width,
+                 std::int32_t height,
+                 gl::GLuint framebuffer,
+                 const std::vector<Marker>& markers,
+                 const std::vector<Vec3>& outline);
+
+    /** Redraws only the sky's region of the last full frame. Returns false, with the reason
+        in `refusal`, when only a full frame will do. */
+    bool renderSky (const View& view,
+                    std::int32_t width,
+                    std::int32_t height,
+                    gl::GLuint framebuffer,
+                    const std::vector<Marker>& markers,
+                    const std::vector<Vec3>& outline);
+
+    /** The first reason why only a full frame will do, or none. Changes nothing. */
+    [[nodiscard]] std::optional<std::string> fullFrameReason (const View& view,
+                                                              std::int32_t width,
+                                                              std::int32_t height,
+                                                              const std::vector<Marker>& markers,
+                                                              const std::vector<Vec3>& outline) const;
+
+    /** Deletes every GL object and forgets the scene. */
+    void release();
+
+    /** Builds the 14 programs from the sources taken by `upload`; every program is tried
+        even after one failed. True only when all 14 were built. */
+    bool compile();
+
+    /** The 20 shader file names, in the order the room collects them. */
+    [[nodiscard]] static std::span<const std::string_view, 20> shaderFiles();
+
+    /** Formats a line (printf style, at most 511 characters) for `log`; nothing is formatted
+        while `log` is empty. */
+    void logf (const char* format, ...) const
+#if defined(__GNUC__)
+        __attribute__ ((format (printf, 2, 3)))
+#endif
+        ;
+
+    /** While the process-wide GL-check countdown runs, reads every pending GL error and logs
+        "GL error 0x%x at <place>" for each. */
+    void checkGl (const char* place) const;
+
+    /** The GL table this renderer calls through. */
+    [[nodiscard]] const gl::Functions& functions() const { return gl; }
+
+    /** The record of one of the 14 programs. */
+    [[nodiscard]] gl::Program& program (gl::ProgramId id) { return programs[id]; }
+
+private:
+    // Debug builds check that every GL entry point runs on the thread of the first one.
+    void assertGlThread() const;
+
+    gl::Functions gl;
+    const Scene* scene = nullptr;
+    std::map<std::string, std::string, std::less<>> shaderSources;
+    gl::ProgramSet programs;
+    gl::GLuint toneMapTexture = 0; // the 64³ tone-mapping table
+    bool anisotropic = false;   // textures get 8× anisotropic filtering
+    bool roomMapValid = false;  // the room's sun shadow map is current
+    bool snapshotValid = false; // a full frame has been drawn since the programs were built
+    mutable std::thread::id glThread; // the thread of the first GL entry point
+};
+} // namespace lumivex
