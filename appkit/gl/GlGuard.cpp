@@ -64,11 +64,7 @@ GlGuard::GlGuard (const juce::String& company, const juce::String& productName, 
       folder (folderFor (company, productName, folderOption))
 {
     folder.createDirectory();
-
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1; // saved only when the guard says so
-    settings = std::make_unique<juce::PropertiesFile> (getSettingsFile(), options);
+    reloadSettings();
 }
 
 GlGuard::~GlGuard()
@@ -77,7 +73,7 @@ GlGuard::~GlGuard()
     releaseHold();
     if (watching)
     {
-        settings->reload();
+        reloadSettings();
         endTrial();
         settings->save();
     }
@@ -130,7 +126,7 @@ juce::File GlGuard::getLogFile() const
 bool GlGuard::shouldStart()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    settings->reload();
+    reloadSettings();
 
     const auto pidText = settings->getValue ("trialPid").trim();
     if (pidText.isNotEmpty())
@@ -179,13 +175,13 @@ bool GlGuard::shouldStart()
 
 GlGuard::Mode GlGuard::readMode()
 {
-    settings->reload();
+    reloadSettings();
     return parseMode (settings->getValue ("mode"));
 }
 
 juce::String GlGuard::fallbackReason()
 {
-    settings->reload();
+    reloadSettings();
     return settings->getValue ("fallback");
 }
 
@@ -222,7 +218,7 @@ void GlGuard::watch (GlFailureSource* context, juce::Component* targetComponent)
         ++watchersPerFolder()[folderKey];
     }
 
-    settings->reload();
+    reloadSettings();
     settings->setValue ("trialPid", juce::String (process::currentId()));
     settings->setValue ("trialTime", gllog::isoTimeNow());
     settings->setValue ("trialVersion", version);
@@ -246,7 +242,8 @@ void GlGuard::watch (GlFailureSource* context, juce::Component* targetComponent)
 bool GlGuard::checkContext()
 {
     auto name = environmentText ("BRISQUEL_GL_RENDERER");
-    if (name.isEmpty())
+    // The framework loads its GL functions when its first context initialises.
+    if (name.isEmpty() && juce::gl::glGetString != nullptr)
         if (const auto* reported = juce::gl::glGetString (juce::gl::GL_RENDERER))
             name = juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (reported)));
 
@@ -305,7 +302,7 @@ void GlGuard::endWatch()
     JUCE_ASSERT_MESSAGE_THREAD
     if (! watching)
         return;
-    settings->reload();
+    reloadSettings();
     endTrial();
     settings->save();
 }
@@ -392,7 +389,7 @@ void GlGuard::tick()
     if (frameCount.load() >= framesToConfirm)
     {
         healthy = true;
-        settings->reload();
+        reloadSettings();
         endTrial();
 
         const auto name = rendererName();
@@ -409,7 +406,7 @@ void GlGuard::tick()
         if (const auto name = rendererName(); name.isNotEmpty())
         {
             trialRendererWritten = true;
-            settings->reload();
+            reloadSettings();
             settings->setValue ("trialRenderer", name);
             settings->save();
         }
@@ -428,7 +425,7 @@ void GlGuard::fallBack (const juce::String& reason, bool hung)
     fellBack = true;
     stopTimer();
 
-    settings->reload();
+    reloadSettings();
     const auto recorded = hung ? reason + hungSuffix : reason;
     recordFallback (recorded, rendererName(), version);
     endTrial();
@@ -469,6 +466,16 @@ void GlGuard::removeTrialKeys()
 {
     for (const auto* key : trialKeys)
         settings->removeValue (key);
+}
+
+void GlGuard::reloadSettings()
+{
+    // A fresh object each time: the framework's reload only adds what the file holds, so a
+    // key another process removed would stay, and be written back by the next save.
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1; // saved only when the guard says so
+    settings = std::make_unique<juce::PropertiesFile> (getSettingsFile(), options);
 }
 
 bool GlGuard::shownNow() const

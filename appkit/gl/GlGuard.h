@@ -149,6 +149,7 @@ private:
     void recordFallback (const juce::String& reason, const juce::String& renderer, const juce::String& version);
     void endTrial();
     void removeTrialKeys();
+    void reloadSettings();
     [[nodiscard]] bool shownNow() const;
 
     const juce::String product;

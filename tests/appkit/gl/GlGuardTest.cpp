@@ -206,6 +206,32 @@ TEST (GlGuardVersions, AFallbackStopsItsOwnVersionAndANewVersionLogsClearsAndSta
     EXPECT_TRUE (makeGuard (folder, "1.0.0")->shouldStart()); // cleared for every version
 }
 
+TEST (GlGuardVersions, AFallbackClearedByAnotherWriterIsGoneForTheNextDecision)
+{
+    const TempFolder folder;
+    const auto guard = makeGuard (folder);
+    writeSettings (folder.file(), { { "fallback", "x" }, { "fallbackVersion", version } });
+    EXPECT_FALSE (guard->shouldStart());
+    EXPECT_EQ (guard->fallbackReason(), "x");
+
+    auto other = openSettings (folder.file());
+    other->removeValue ("fallback");
+    other->save();
+    EXPECT_EQ (guard->fallbackReason(), "");
+    EXPECT_TRUE (guard->shouldStart());
+}
+
+TEST (GlGuardVersions, AnUnreadableSettingsFileReadsAsEmptyAndIsWrittenAnew)
+{
+    const TempFolder folder;
+    folder.file().getChildFile ("GL.settings").replaceWithText ("<PROPERTIES><VALUE name=\"mode\" val");
+    const auto guard = makeGuard (folder);
+    EXPECT_EQ (guard->readMode(), GlGuard::Mode::automatic);
+    EXPECT_TRUE (guard->shouldStart());
+    guard->watch (nullptr, nullptr);
+    EXPECT_EQ (readSetting (folder.file(), "trialVersion"), version);
+}
+
 TEST (GlGuardVersions, OffNeverStartsAndLiveStartsOverAFallback)
 {
     const TempFolder folder;
