@@ -25,9 +25,19 @@ def point(radius, angle):
     return (CX + radius * math.cos(angle), CY + radius * math.sin(angle))
 
 
+def facing_light(normal):
+    return normal[0] * LIGHT[0] + normal[1] * LIGHT[1]
+
+
 def tone_for(normal):
-    d = normal[0] * LIGHT[0] + normal[1] * LIGHT[1]
+    d = facing_light(normal)
     return "lit" if d > LIT_ABOVE else ("dark" if d < DARK_BELOW else "mid")
+
+
+def inner_tone_for(normal):
+    # Lit or dark only: where the outer slope turns mid-grey, the inner one still
+    # contrasts with it, so the ridge never flattens into one tone.
+    return "lit" if facing_light(normal) > 0 else "dark"
 
 
 def path(tone, points):
@@ -45,7 +55,7 @@ def ring():
         facing = (math.cos(mid), math.sin(mid))
         outer.append(path(tone_for(facing), [point(R_OUTER, a0), point(R_OUTER, a1),
                                              point(R_RIDGE, a1), point(R_RIDGE, a0)]))
-        inner.append(path(tone_for((-facing[0], -facing[1])),
+        inner.append(path(inner_tone_for((-facing[0], -facing[1])),
                           [point(R_RIDGE, a0), point(R_RIDGE, a1),
                            point(R_INNER, a1), point(R_INNER, a0)]))
     return outer + inner

@@ -46,6 +46,15 @@ juce::Image snapshotOf (juce::Component& component, float scale)
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
 }
 
+void showOnDesktop (juce::Component& component, juce::Rectangle<int> bounds)
+{
+    tolerateXErrors();
+    component.setBounds (bounds);
+    component.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    component.setVisible (true);
+    component.toFront (false);
+}
+
 juce::Image captureWindow (juce::Component& onDesktop, juce::String* error)
 {
     const auto fail = [error] (const juce::String& why) {

@@ -18,6 +18,10 @@ juce::File writePng (const juce::Image& image, const juce::String& name);
 /** The component's own drawing at `scale`, with its children; opaque or not as it paints. */
 [[nodiscard]] juce::Image snapshotOf (juce::Component& component, float scale = 1.0f);
 
+/** Puts `component` on the desktop as a visible window at `bounds` (screen coordinates),
+    with X errors made harmless first (see tolerateXErrors). */
+void showOnDesktop (juce::Component& component, juce::Rectangle<int> bounds);
+
 /** What the X server shows of the window of `onDesktop` (a component added to the desktop
     and visible), after its pending repaints have run; an invalid image, with `error` set,
     when it cannot be read. */

@@ -3,10 +3,21 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <thread>
+
 namespace verdell::test
 {
 namespace
 {
+int errors = 0;
+
+int countError (Display*, XErrorEvent*)
+{
+    ++errors;
+    return 0;
+}
+
 /** The 8-bit value of one colour channel of an X pixel, given the channel's mask. */
 std::uint32_t channel (unsigned long pixel, unsigned long mask)
 {
@@ -20,10 +31,27 @@ std::uint32_t channel (unsigned long pixel, unsigned long mask)
 }
 } // namespace
 
+void tolerateXErrors()
+{
+    XSetErrorHandler (countError);
+}
+
+int xErrorCount()
+{
+    return errors;
+}
+
 XWindowPixels captureXWindow (unsigned long window)
 {
     XWindowPixels result;
-    Display* display = XOpenDisplay (nullptr);
+    // Right after other clients went away the server may refuse a connection for a moment.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 40 && display == nullptr; ++attempt)
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
     if (display == nullptr)
     {
         result.error = "cannot open the X display";
