@@ -8,7 +8,11 @@ namespace brisquel::appkit::chrome
 
     A plain value: each widget takes its own copy at construction and never reads a theme
     through a pointer. Copying takes a new reference on the typeface; copying a theme onto
-    itself leaves the reference count as it was. */
+    itself leaves the reference count as it was.
+
+    The kit's colour operations are the framework's: `withAlpha` (alpha byte round (a × 255),
+    clamped), `brighter` (each of R, G, B becomes 255 − (255 − c) / (1 + a), truncated) and
+    `withMultipliedAlpha`. */
 struct ChromeTheme
 {
     juce::Colour background { 0xff0e1014 }; ///< header band and brand blister fill
