@@ -14,7 +14,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     dpf-source zam-plugins
-    python3 python3-fonttools
+    python3 python3-fonttools python3-brotli
+    # the default face, which text outside the two embedded typefaces falls back to
+    fonts-dejavu-core
 )
 
 missing=()
@@ -27,4 +29,22 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The editor's two typefaces come from npm packages pinned by resources/fonts/package-lock.json;
+# the build converts them (see appkit/chrome/CMakeLists.txt). npm ci checks every package
+# against the lock file's hashes; package scripts are never run.
+if ! command -v npm > /dev/null 2>&1; then
+    echo "Installing: npm"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends npm
+fi
+fonts_dir="$(cd "$(dirname "$0")/.." && pwd)/resources/fonts"
+lock_sum=$(sha256sum "$fonts_dir/package-lock.json" | cut -d' ' -f1)
+stamp="$fonts_dir/node_modules/.installed-lock-sha256"
+if [ "$(cat "$stamp" 2>/dev/null)" != "$lock_sum" ]; then
+    echo "Installing the font packages (npm ci in resources/fonts)"
+    (cd "$fonts_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    echo "$lock_sum" > "$stamp"
 fi
