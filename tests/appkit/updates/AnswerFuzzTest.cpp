@@ -124,7 +124,7 @@ TEST (AnswerFuzz, MutatedAnswers)
     verdell::test::Random random (0x5eed0038);
     int accepted = 0;
 
-    for (int round = 0; round < 6000; ++round)
+    for (int round = 0; round < 20000; ++round)
     {
         const auto& siteSeed = siteSeeds[random.below (siteSeeds.size())];
         const auto siteBody = mutate (siteSeed, random);
@@ -144,5 +144,5 @@ TEST (AnswerFuzz, MutatedAnswers)
 
     // The mutations are light enough that some answers survive them; a fuzz run that only
     // ever fails at the first byte would prove nothing.
-    EXPECT_GT (accepted, 500);
+    EXPECT_GT (accepted, 1000);
 }

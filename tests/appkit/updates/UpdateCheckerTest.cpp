@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using brisquel::appkit::UpdateChecker;
@@ -33,6 +34,7 @@ struct Script
     bool complete = true;       // isComplete once the body is read
     bool waitsInOpen = false;   // open() blocks until cancelled or released
     bool trickles = false;      // read() hands out one byte every 5 ms, for ever
+    bool ignoresCancel = false; // open() stays until released, cancelled or not
 };
 
 // Shared by the test and every fake it makes; the fakes may outlive nothing, but a
@@ -48,6 +50,7 @@ struct Log
     std::atomic<int> made { 0 };
     std::atomic<int> cancels { 0 };
     std::atomic<int> opening { 0 };
+    std::atomic<int> opened { 0 };
     std::atomic<std::size_t> trickled { 0 };
 
     void release()
@@ -71,16 +74,19 @@ public:
         {
             std::unique_lock<std::mutex> hold (log->lock);
             // Bounded so that a broken checker fails the test instead of hanging it.
-            log->changed.wait_for (hold, std::chrono::seconds (20), [this] { return cancelled.load() || log->released; });
+            log->changed.wait_for (hold, std::chrono::seconds (20), [this] {
+                return (cancelled.load() && ! script.ignoresCancel) || log->released;
+            });
         }
-        return script.opens && ! cancelled.load();
+        ++log->opened;
+        return script.opens && (script.ignoresCancel || ! cancelled.load());
     }
 
     int statusCode() override { return script.status; }
 
     int read (void* buffer, int maxBytes) override
     {
-        if (cancelled.load() || maxBytes <= 0)
+        if ((cancelled.load() && ! script.ignoresCancel) || maxBytes <= 0)
             return 0;
         if (script.trickles)
         {
@@ -95,7 +101,10 @@ public:
         return (int) count;
     }
 
-    bool isComplete() override { return ! cancelled.load() && script.complete && position == script.body.size(); }
+    bool isComplete() override
+    {
+        return (script.ignoresCancel || ! cancelled.load()) && script.complete && position == script.body.size();
+    }
 
     void cancel() override
     {
@@ -419,6 +428,32 @@ TEST_F (UpdateCheckerTest, DestructionCancelsTheOpenRequest)
     verdell::test::pumpMessages (100);
     EXPECT_EQ (calls, 0);
     EXPECT_EQ (stored ("updateLastCheckEpoch"), "");
+}
+
+TEST_F (UpdateCheckerTest, TeardownOutwaitsARequestThatIgnoresItsCancel)
+{
+    // The request holds the thread past the bounded wait (1000 + 3000 ms here); the
+    // checker must not free what the thread still reads (ASan would see it).
+    script.body = siteAnswer;
+    script.waitsInOpen = true;
+    script.ignoresCancel = true;
+    std::thread releaser;
+    int calls = 0;
+    {
+        auto cfg = config (true);
+        cfg.timeoutMs = 1000;
+        UpdateChecker checker (std::move (cfg));
+        checker.checkNow ([&] (const Result&) { ++calls; });
+        ASSERT_TRUE (verdell::test::pumpUntil ([&] { return log->opening.load() == 1; }));
+        releaser = std::thread ([this] {
+            juce::Thread::sleep (4500);
+            log->release();
+        });
+    }
+    EXPECT_EQ (log->opened.load(), 1) << "the checker went before its request returned";
+    releaser.join();
+    verdell::test::pumpMessages (100);
+    EXPECT_EQ (calls, 0);
 }
 
 TEST_F (UpdateCheckerTest, DeliveryStoresTheNewestVersionSeen)
