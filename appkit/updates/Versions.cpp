@@ -77,8 +77,12 @@ bool isPlainVersion (const juce::String& text)
 
     for (int group = 0; group < 3; ++group)
     {
-        if (group > 0 && *p++ != '.')
-            return false;
+        if (group > 0)
+        {
+            if (*p != '.')
+                return false;
+            ++p;
+        }
         int digits = 0;
         while (isDigit (*p))
         {

@@ -24,7 +24,7 @@ const std::vector<std::string> siteSeeds {
 };
 
 const std::vector<std::string> githubSeeds {
-    R"({"tag_name":"v1.3.0","html_url":"https://github.com/q/app/releases/tag/v1.3.0","name":"Spring \u00e9",
+    R"({"tag_name":"v1.3.0","html_url":"https://github.com/q/app/releases/tag/v1.3.0","name":"Spring \u00e9 \ud83c\udfb8",
         "draft":false,"prerelease":false,"id":123456789,"assets":[{"id":1,"uploader":{"login":"q","site_admin":false}}],
         "body":"- [x] done\n- ] not a bracket"})",
     R"([{"tag_name":"app-v1.2.0","draft":false,"prerelease":false},{"tag_name":"app-v1.2.5","name":"C","html_url":"https://github.com/c"},
