@@ -14,13 +14,15 @@
 
 namespace brisquel::test
 {
-/** A new empty folder under the temporary folder, removed with everything in it. */
+/** A new empty folder under the temporary folder, removed with everything in it. Its name
+    is unique across processes: test programs run side by side, and a name that is merely
+    "not there yet" can be taken by two of them at once. */
 class TempFolder
 {
 public:
     TempFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("brisquel-gl-", "", false))
+                      .getChildFile ("brisquel-gl-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
