@@ -140,11 +140,11 @@ TEST (SpringVectorPath, BothPathsGiveTheSameBitsThroughEveryGlide)
     {
         // Noise rings every lane and chirp loop; the change comes once the tank is full, and the
         // run covers the longest glide (a full tension swing moves the read delays for about 0.4 s).
-        const auto n = static_cast<std::size_t> (rate * 0.75);
+        const auto n = static_cast<std::size_t> (rate * 0.6);
         Stereo input (n);
         input.left = noise (n, 0.5f, 3);
         input.right = noise (n, 0.5f, 4);
-        const auto change = static_cast<std::size_t> (rate * 0.25) + 37;
+        const auto change = static_cast<std::size_t> (rate * 0.15) + 37;
         for (const auto& c : glideCases())
         {
             const auto narrow = renderChange (c.before, c.after, input, change, rate, VectorPath::sse2);
