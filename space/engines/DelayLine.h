@@ -78,7 +78,8 @@ public:
     /** For j = 0 .. count - 1, out[j * stride] = readHermite (delay - j) as a float: the reads
         the next count samples will make at `delay`, taken now (valid while delay - count + 1
         stays at or above minimumHermiteDelay). Where the span does not wrap the ring, two
-        reads at a time from contiguous taps, or four on the AVX2 path (the same results). */
+        reads at a time from contiguous taps, or four on the AVX2 path (the same results; ask
+        for it only where processorRunsAvx2). */
     void readHermiteRun (double delay, int count, float* out, int stride, VectorPath path = VectorPath::sse2) const noexcept;
 
     /** Number of samples the ring holds. */

@@ -33,11 +33,11 @@ struct Lattice8
     }
 };
 
-// count stages on the four blocks; each block's states start at its pointer and step by one
+// `count` stages on the four blocks; each block's states start at its pointer and step by one
 // slot per stage. The values and coefficients are local copies, so that they stay in
 // registers however the states are stored.
-[[gnu::always_inline]] inline void runStages (const Lattice8 lattice, __m256 (&x)[DispersionChain::blockCount], float* s0, float* s1, float* s2,
-                       float* s3, int count) noexcept
+[[gnu::always_inline]] inline void runStages (const Lattice8 lattice, __m256 (&x)[DispersionChain::blockCount], float* s0,
+                                              float* s1, float* s2, float* s3, int count) noexcept
 {
     constexpr int slot = DispersionChain::pathCount;
     __m256 x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
