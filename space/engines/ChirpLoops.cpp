@@ -16,9 +16,10 @@ namespace
 constexpr double loopSeconds[ChirpLoops::loopCount] { 0.0139, 0.0153 };
 } // namespace
 
-void ChirpLoops::prepare (double sampleRate)
+void ChirpLoops::prepare (double sampleRate, VectorPath vectorPath)
 {
     rate = sampleRate;
+    path = vectorPath == VectorPath::avx2 && processorRunsAvx2() ? VectorPath::avx2 : VectorPath::sse2;
     constexpr int lineMargin = 16;
     for (int i = 0; i < loopCount; ++i)
     {
@@ -116,8 +117,8 @@ void ChirpLoops::processRun (const float* feed, const bool* fading, const float*
     alignas (16) float chains[maxRun][4];
     for (int i = 0; i < loopCount; ++i)
     {
-        lineA[i].readHermiteRun (delay[i], count, &chains[0][2 * i], 4);
-        lineB[i].readHermiteRun (delay[i], count, &chains[0][2 * i + 1], 4);
+        lineA[i].readHermiteRun (delay[i], count, &chains[0][2 * i], 4, path);
+        lineB[i].readHermiteRun (delay[i], count, &chains[0][2 * i + 1], 4, path);
     }
     runChains (allPass, chains, count);
 

@@ -16,8 +16,9 @@ public:
     static constexpr int stagesPerChain = 8;   ///< All-pass stages per chain.
     static constexpr float coefficient = -0.5f; ///< All-pass coefficient of every stage.
 
-    /** Sizes and zeroes the four lines for the rate; sets the damping coefficient. */
-    void prepare (double sampleRate);
+    /** Sizes and zeroes the four lines for the rate; sets the damping coefficient. The runs
+        read their lines on `path` (AVX2 only where processorRunsAvx2). */
+    void prepare (double sampleRate, VectorPath path = VectorPath::sse2);
 
     /** Sets feedback gains and read delays so the loops ring for half of decay T (seconds). */
     void setDecay (double decaySeconds) noexcept;
@@ -48,6 +49,7 @@ public:
 
 private:
     double rate = 48000.0;
+    VectorPath path = VectorPath::sse2;
     DelayLine lineA[loopCount], lineB[loopCount];
     // State of stage k of chain c (0: loop 0 chain 1, 1: loop 0 chain 2, 2: loop 1 chain 1,
     // 3: loop 1 chain 2) at [k][c].

@@ -14,7 +14,7 @@ void DelayLine::prepare (int minimumLength)
     index = 0;
 }
 
-void DelayLine::readHermiteRun (double delay, int count, float* out, int stride) const noexcept
+void DelayLine::readHermiteRun (double delay, int count, float* out, int stride, VectorPath path) const noexcept
 {
     const int whole = static_cast<int> (delay);
     // Oldest tap of the first read and newest tap of the last: positions w - 2 .. w + count.
@@ -26,6 +26,10 @@ void DelayLine::readHermiteRun (double delay, int count, float* out, int stride)
         // Each sample's delay - j has the same fraction as delay, and its taps sit one
         // position later than the previous sample's.
         const float* taps = data.data() + first;
+#if BRISQUEL_SPACE_AVX2
+        if (path == VectorPath::avx2)
+            j = readHermiteTapsAvx2 (taps, delay - whole, count, out, stride);
+#endif
         const __m128d f = _mm_set1_pd (delay - whole);
         const __m128d half = _mm_set1_pd (0.5), onePointFive = _mm_set1_pd (1.5);
         const __m128d two = _mm_set1_pd (2.0), twoPointFive = _mm_set1_pd (2.5);
@@ -51,6 +55,7 @@ void DelayLine::readHermiteRun (double delay, int count, float* out, int stride)
 #else
     (void) first;
 #endif
+    (void) path;
     for (; j < count; ++j)
         out[j * stride] = static_cast<float> (readHermite (delay - j));
 }

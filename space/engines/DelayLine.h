@@ -78,13 +78,19 @@ public:
     /** For j = 0 .. count - 1, out[j * stride] = readHermite (delay - j) as a float: the reads
         the next count samples will make at `delay`, taken now (valid while delay - count + 1
         stays at or above minimumHermiteDelay). Where the span does not wrap the ring, two
-        reads at a time from contiguous taps. */
-    void readHermiteRun (double delay, int count, float* out, int stride) const noexcept;
+        reads at a time from contiguous taps, or four on the AVX2 path (the same results; ask
+        for it only where processorRunsAvx2). */
+    void readHermiteRun (double delay, int count, float* out, int stride, VectorPath path = VectorPath::sse2) const noexcept;
 
     /** Number of samples the ring holds. */
     [[nodiscard]] int length() const noexcept { return static_cast<int> (data.size()); }
 
 private:
+    // Reads of readHermiteRun four at a time from contiguous taps (taps[0] is the oldest tap
+    // of the first read), compiled for AVX2 in a unit of its own; returns how many it made
+    // (count rounded down to a multiple of four).
+    static int readHermiteTapsAvx2 (const float* taps, double fraction, int count, float* out, int stride) noexcept;
+
     std::vector<float> data;
     std::uint32_t mask = 0;
     std::uint32_t index = 0;

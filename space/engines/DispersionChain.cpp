@@ -12,32 +12,26 @@ namespace brisquel::space::engines
 {
 namespace
 {
-// Block outputs below the smallest normal float are stored as 0.
-constexpr float smallestNormal = 0x1p-126f;
-
 [[nodiscard]] inline float flushDenormal (float x) noexcept
 {
-    return std::abs (x) < smallestNormal ? 0.0f : x;
+    return std::abs (x) < DispersionChain::outputFloor ? 0.0f : x;
 }
 } // namespace
 
-// Every slot of eight states starts on a 16-byte boundary (the allocator's default
-// alignment), so the vector code uses aligned loads and stores.
-static_assert (__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16);
-
-void DispersionChain::prepare (int stretch, int longStages)
+void DispersionChain::prepare (int stretch, int longStages, VectorPath vectorPath)
 {
     shortDelay = std::max (1, stretch);
     longCount = std::clamp (longStages, 0, stageCount);
-    const int longRing = (shortDelay + 1) * longCount * pathCount;
-    const int shortRing = shortDelay * (stageCount - longCount) * pathCount;
-    states.assign (static_cast<std::size_t> (longRing + shortRing), 0.0f);
+    path = vectorPath == VectorPath::avx2 && processorRunsAvx2() ? VectorPath::avx2 : VectorPath::sse2;
+    const int longRing = (shortDelay + 1) * longCount;
+    const int shortRing = shortDelay * (stageCount - longCount);
+    states.assign (static_cast<std::size_t> (longRing + shortRing), Slot {});
     clear();
 }
 
 void DispersionChain::clear() noexcept
 {
-    std::fill (states.begin(), states.end(), 0.0f);
+    std::fill (states.begin(), states.end(), Slot {});
     shortPosition = longPosition = 0;
     for (auto& block : latched)
         std::fill (std::begin (block), std::end (block), 0.0f);
@@ -45,12 +39,8 @@ void DispersionChain::clear() noexcept
 
 void DispersionChain::clearLane (int lane) noexcept
 {
-    // Every run of pathCount floats is one stage's eight paths.
-    for (std::size_t i = 0; i < states.size(); i += pathCount)
-    {
-        states[i + static_cast<std::size_t> (lane)] = 0.0f;
-        states[i + static_cast<std::size_t> (lane + laneCount)] = 0.0f;
-    }
+    for (Slot& slot : states)
+        slot.state[lane] = slot.state[lane + laneCount] = 0.0f;
     for (auto& block : latched)
         block[lane] = block[lane + laneCount] = 0.0f;
 }
@@ -63,12 +53,12 @@ void DispersionChain::setCoefficient (int lane, float coefficient, float compani
 
 DispersionChain::Slots DispersionChain::currentSlots() noexcept
 {
-    float* const base = states.data();
-    const int longRing = (shortDelay + 1) * longCount * pathCount;
-    const int shortSlot = longRing + shortPosition * (stageCount - longCount) * pathCount;
-    // Short stage k lives at shortSlot + (k - C) pathCount; the - C is folded into the base
-    // (shortSlot >= longRing >= C pathCount, so the base stays inside the storage).
-    return { base + longPosition * longCount * pathCount, base + shortSlot - longCount * pathCount };
+    Slot* const base = states.data();
+    const int longRing = (shortDelay + 1) * longCount;
+    const int shortSlot = longRing + shortPosition * (stageCount - longCount);
+    // Short stage k lives at shortSlot + k - C; the - C is folded into the base (shortSlot
+    // >= longRing >= C, so the base stays inside the storage).
+    return { base + longPosition * longCount, base + shortSlot - longCount };
 }
 
 void DispersionChain::advance() noexcept
@@ -93,7 +83,7 @@ void DispersionChain::processScalar (const float* in, float* out) noexcept
     {
         for (int j = 0; j < stagesPerBlock; ++j)
         {
-            float* s = slots.stage (b * stagesPerBlock + j, longCount);
+            float* s = slots.stage (b * stagesPerBlock + j, longCount)->state;
             for (int p = 0; p < pathCount; ++p)
             {
                 const float ca = a[p % laneCount];
@@ -138,12 +128,12 @@ struct Lattice
 [[nodiscard]] inline __m128 flushDenormal (__m128 x) noexcept
 {
     const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
-    const __m128 tiny = _mm_cmplt_ps (magnitude, _mm_set1_ps (smallestNormal));
+    const __m128 tiny = _mm_cmplt_ps (magnitude, _mm_set1_ps (DispersionChain::outputFloor));
     return _mm_andnot_ps (tiny, x);
 }
 } // namespace
 
-void DispersionChain::process (const float* in, float* out) noexcept
+void DispersionChain::processSse2 (const float* in, float* out) noexcept
 {
     const Lattice lattice { _mm_load_ps (a), _mm_load_ps (e), _mm_set1_ps (stateBias) };
     const Slots slots = currentSlots();
@@ -160,17 +150,17 @@ void DispersionChain::process (const float* in, float* out) noexcept
     // in the pipeline, and the working set stays in registers. Within a block pair the two
     // state pointers simply step from stage to stage, except where one of them passes from the
     // B + 1 stages to the B stages: the loop runs in up to three segments split there.
-    const auto segment = [&lattice] (__m128* x, float* s0, float* s1, int count) noexcept {
+    const auto segment = [&lattice] (__m128* x, Slot* s0, Slot* s1, int count) noexcept {
         __m128 x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
 #if defined(__GNUC__) && ! defined(__clang__)
     #pragma GCC unroll 4
 #endif
-        for (int j = 0; j < count; ++j, s0 += pathCount, s1 += pathCount)
+        for (int j = 0; j < count; ++j, ++s0, ++s1)
         {
-            x0 = lattice.step (x0, s0);
-            x1 = lattice.step (x1, s0 + laneCount);
-            x2 = lattice.step (x2, s1);
-            x3 = lattice.step (x3, s1 + laneCount);
+            x0 = lattice.step (x0, s0->state);
+            x1 = lattice.step (x1, s0->state + laneCount);
+            x2 = lattice.step (x2, s1->state);
+            x3 = lattice.step (x3, s1->state + laneCount);
         }
         x[0] = x0;
         x[1] = x1;
@@ -204,12 +194,25 @@ void DispersionChain::process (const float* in, float* out) noexcept
     }
     _mm_storeu_ps (out, flushDenormal (lo[blockCount - 1]));
     _mm_storeu_ps (out + laneCount, flushDenormal (hi[blockCount - 1]));
-    advance();
-}
-#else
-void DispersionChain::process (const float* in, float* out) noexcept
-{
-    processScalar (in, out);
 }
 #endif
+
+void DispersionChain::process (const float* in, float* out) noexcept
+{
+#if BRISQUEL_SPACE_AVX2
+    if (path == VectorPath::avx2)
+    {
+        const Slots slots = currentSlots();
+        processAvx2 (slots.longStages, slots.shortStages, longCount, a, e, latched, in, out);
+        advance();
+        return;
+    }
+#endif
+#if BRISQUEL_SPACE_SSE2
+    processSse2 (in, out);
+    advance();
+#else
+    processScalar (in, out);
+#endif
+}
 } // namespace brisquel::space::engines

@@ -85,6 +85,10 @@ Spring::~Spring() = default;
 
 void Spring::setProbeEnabled (bool enabled) noexcept { probeEnabled = enabled; }
 
+void Spring::setVectorPathLimit (VectorPath widest) noexcept { vectorPathLimit = widest; }
+
+VectorPath Spring::vectorPath() const noexcept { return path; }
+
 Spring::Probe* Spring::probe() const noexcept { return probeWriter.ring(); }
 
 double Spring::sampleRate() const noexcept { return rate; }
@@ -94,6 +98,8 @@ bool Spring::canStrike() const noexcept { return strike.length() > 0 && ! lock.i
 void Spring::prepare (double sampleRate)
 {
     rate = sanitiseRate (sampleRate);
+    // The vector path is chosen here once for every piece, never per sample.
+    path = vectorPathLimit == VectorPath::avx2 ? widestVectorPath() : VectorPath::sse2;
 
     input.prepare (rate, true);
     strike.prepare (rate);
@@ -110,7 +116,7 @@ void Spring::prepare (double sampleRate)
         lineB[t].prepare (length);
         laneLength[t] = lanes::baseSeconds[t] * rate;
     }
-    dispersion.prepare (stretch, longStages);
+    dispersion.prepare (stretch, longStages, path);
 
     constexpr double dcBlockHz = 20.0;
     constexpr double outputLowPassHz = 4500.0;
@@ -125,7 +131,7 @@ void Spring::prepare (double sampleRate)
     chirpFeed.prepare (rate, 1);
     chirpFeed.designHighPass (std::min (0.49 * rate, chirpFeedHz), butterworth2);
 
-    chirps.prepare (rate);
+    chirps.prepare (rate, path);
     dwell.prepare (rate);
     constexpr double rampSeconds = 0.05;
     rampCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / (rampSeconds * rate)));

@@ -58,6 +58,14 @@ public:
     /** Chooses whether the next prepare allocates a probe ring; call before prepare. */
     void setProbeEnabled (bool enabled) noexcept;
 
+    /** Caps the vector path the next prepare chooses: under AVX2 (the default) it takes
+        widestVectorPath, under SSE2 always SSE2. Tests and benchmarks compare the two paths on
+        one machine this way; both give the same output bit for bit. */
+    void setVectorPathLimit (VectorPath widest) noexcept;
+
+    /** The vector path chosen at the last prepare. */
+    [[nodiscard]] VectorPath vectorPath() const noexcept;
+
     /** Sizes every buffer for a sample rate, designs the fixed filters and resets the engine
         to its defaults; the first setParameters afterwards jumps to its values without ramps.
         A rate that is not finite or not above 0 counts as 48000; others are held to 8 kHz..768 kHz. */
@@ -114,6 +122,8 @@ private:
 
     // Configuration and the main input stage.
     bool probeEnabled = false;
+    VectorPath vectorPathLimit = VectorPath::avx2;
+    VectorPath path = VectorPath::sse2;
     InputStage input;
     double rate = 48000.0;
     int stretch = 5;

@@ -81,8 +81,8 @@ void Spring::processRun (const float* inL, const float* inR, float* outL, float*
         for (int n = 0; n < laneFades.activeCount(); ++n)
         {
             const int t = laneFades.activeLane (n);
-            lineA[t].readHermiteRun (readDelay[t], count, &run.readA[0][t], laneCount);
-            lineB[t].readHermiteRun (readDelay[t], count, &run.readB[0][t], laneCount);
+            lineA[t].readHermiteRun (readDelay[t], count, &run.readA[0][t], laneCount, path);
+            lineB[t].readHermiteRun (readDelay[t], count, &run.readB[0][t], laneCount, path);
         }
     }
     for (int j = 0; j < count; ++j)

@@ -47,8 +47,11 @@ TEST (DelayLine, HermiteReadsStoredSamplesAtWholeDelaysAndLinesExactly)
 TEST (DelayLine, RunOfReadsMatchesReadsOneSampleAtATime)
 {
     // A run of reads taken ahead must equal what each sample would read after the writes
-    // before it, also where the span wraps the ring.
+    // before it, also where the span wraps the ring, on either vector path (the AVX2 path
+    // runs only where the processor has it), for runs of whole and partial vectors.
     for (const int written : { 1000, 1024 + 30 })
+    for (const VectorPath path : { VectorPath::sse2, widestVectorPath() })
+    for (const int count : { 64, 13 })
     {
         DelayLine ahead, stepped;
         ahead.prepare (1024);
@@ -61,13 +64,13 @@ TEST (DelayLine, RunOfReadsMatchesReadsOneSampleAtATime)
         }
         for (const double delay : { 66.25, 333.5, 1000.875 })
         {
-            constexpr int count = 64;
-            float run[count];
-            ahead.readHermiteRun (delay, count, run, 1);
+            float run[2 * 64];
+            ahead.readHermiteRun (delay, count, run, 2, path);
             DelayLine copy = stepped;
             for (int j = 0; j < count; ++j)
             {
-                EXPECT_EQ (run[j], static_cast<float> (copy.readHermite (delay))) << "written " << written << ", delay " << delay << ", j " << j;
+                EXPECT_EQ (run[2 * j], static_cast<float> (copy.readHermite (delay)))
+                    << vectorPathName (path) << ", written " << written << ", count " << count << ", delay " << delay << ", j " << j;
                 copy.write (signal[static_cast<std::size_t> (written + j)]);
             }
         }
@@ -177,11 +180,16 @@ TEST (DispersionChain, VectorisedMatchesScalarBitForBit)
         { 5, 0, { 0.3f, 0.276f, 0.324f, 0.45f } },   // 48 kHz, tension 0.5
         { 4, 30, { 0.6f, 0.552f, 0.648f, 0.75f } },  // 44.1 kHz, tension 1
         { 1, 12, { 0.0f, 0.75f, -0.2f, 0.1f } },
+        { 2, 64, { 0.5f, -0.5f, 0.9f, 0.2f } },      // every stage one sample longer
+        { 3, 32, { 0.1f, 0.2f, 0.3f, 0.4f } },       // the longer stages fill two blocks
     };
+    // Both vector paths (the AVX2 path runs only where the processor has it).
+    for (const VectorPath path : { VectorPath::sse2, widestVectorPath() })
     for (const auto& c : cases)
     {
         DispersionChain vector, scalar;
-        vector.prepare (c.stretch, c.longStages);
+        vector.prepare (c.stretch, c.longStages, path);
+        ASSERT_EQ (vector.vectorPath(), path);
         scalar.prepare (c.stretch, c.longStages);
         for (int t = 0; t < 4; ++t)
         {
@@ -201,7 +209,8 @@ TEST (DispersionChain, VectorisedMatchesScalarBitForBit)
             }
             vector.process (in, outV);
             scalar.processScalar (in, outS);
-            ASSERT_EQ (std::memcmp (outV, outS, sizeof (outV)), 0) << "stretch " << c.stretch << ", sample " << n;
+            ASSERT_EQ (std::memcmp (outV, outS, sizeof (outV)), 0)
+                << vectorPathName (path) << ", stretch " << c.stretch << ", " << c.longStages << " longer, sample " << n;
         }
     }
 }

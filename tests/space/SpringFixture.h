@@ -83,6 +83,106 @@ inline Stereo renderFresh (double rate, const EngineSetup& setup, const Stereo& 
     return render (spring, setup, input, block);
 }
 
+/** Processes input with `before` up to sample `at`, then with `after`, in blocks of 256 cut
+    at the change, with a freshly prepared engine. */
+inline Stereo renderChange (const EngineSetup& before, const EngineSetup& after, const Stereo& input, std::size_t at,
+                            double rate = 48000.0, engines::VectorPath path = engines::VectorPath::avx2)
+{
+    Spring spring;
+    spring.setVectorPathLimit (path);
+    spring.prepare (rate);
+    Stereo out (input.size());
+    constexpr std::size_t block = 256;
+    for (std::size_t i = 0; i < input.size();)
+    {
+        const EngineSetup& s = i < at ? before : after;
+        const std::size_t n = std::min ({ block, input.size() - i, i < at ? at - i : block });
+        spring.setParameters (s.settings, s.decay, s.tank);
+        spring.process (input.left.data() + i, input.right.data() + i, out.left.data() + i, out.right.data() + i, static_cast<int> (n));
+        i += n;
+    }
+    return out;
+}
+
+/** The block sizes the kernel's runs are checked at: one sample, either side of the 64-sample
+    sweep, and a usual host block. */
+inline constexpr int checkedBlockSizes[] { 1, 63, 64, 65, 512 };
+
+/** A tank with every stage at work: a short pre-delay, a driven clipper, strong dispersion. */
+inline EngineSetup busySetup()
+{
+    EngineSetup s;
+    s.settings.preDelayMs = 3.0;
+    s.tank.dwell = 0.6;  // drives the clipper and its make-up
+    s.tank.tension = 0.8;
+    return s;
+}
+
+/** A run whose output must not depend on the block size. */
+struct BlockSizeCase
+{
+    const char* what;
+    EngineSetup setup;
+    bool strike;  // a strike starts before the first block
+};
+
+/** The busy tank steady, locking (its fade ends inside some block or other) and struck. */
+inline std::vector<BlockSizeCase> blockSizeCases()
+{
+    EngineSetup locking = busySetup();
+    locking.tank.lock = true;
+    return { { "steady", busySetup(), false }, { "locking", locking, false }, { "struck", busySetup(), true } };
+}
+
+/** A case rendered in blocks of `block` by a freshly prepared engine. */
+inline Stereo renderBlockSizeCase (const BlockSizeCase& c, const Stereo& input, int block, double rate = 48000.0,
+                                   engines::VectorPath path = engines::VectorPath::avx2)
+{
+    Spring spring;
+    spring.setVectorPathLimit (path);
+    spring.prepare (rate);
+    if (c.strike)
+    {
+        spring.setParameters (c.setup.settings, c.setup.decay, c.setup.tank);
+        spring.startStrike (0.7);
+    }
+    return render (spring, c.setup, input, block);
+}
+
+/** A change of settings that must glide. */
+struct GlideCase
+{
+    const char* what;
+    EngineSetup before, after;
+};
+
+/** Every kind of glide: tension, dwell, tone (also switching off), springs, low-cut slope. */
+inline std::vector<GlideCase> glideCases()
+{
+    const auto with = [] (auto change) {
+        EngineSetup s;
+        s.settings.lowCutHz = 20.0;
+        change (s);
+        return s;
+    };
+    return {
+        { "tension 0.1 to 1", with ([] (EngineSetup& s) { s.tank.tension = 0.1; }), with ([] (EngineSetup& s) { s.tank.tension = 1.0; }) },
+        { "tension 1 to 0", with ([] (EngineSetup& s) { s.tank.tension = 1.0; }), with ([] (EngineSetup& s) { s.tank.tension = 0.0; }) },
+        { "dwell 0 to 1", with ([] (EngineSetup&) {}), with ([] (EngineSetup& s) { s.tank.dwell = 1.0; }) },
+        { "dwell 1 to 0.2", with ([] (EngineSetup& s) { s.tank.dwell = 1.0; }), with ([] (EngineSetup& s) { s.tank.dwell = 0.2; }) },
+        { "tone 1 to 9 kHz", with ([] (EngineSetup& s) { s.settings.toneHz = 1000.0; }), with ([] (EngineSetup& s) { s.settings.toneHz = 9000.0; }) },
+        { "tone 9 kHz to 700 Hz", with ([] (EngineSetup& s) { s.settings.toneHz = 9000.0; }), with ([] (EngineSetup& s) { s.settings.toneHz = 700.0; }) },
+        { "tone 1 kHz to off", with ([] (EngineSetup& s) { s.settings.toneHz = 1000.0; }), with ([] (EngineSetup& s) { s.settings.toneHz = 20000.0; }) },
+        { "springs 4 to 2", with ([] (EngineSetup&) {}), with ([] (EngineSetup& s) { s.tank.springs = 2; }) },
+        { "springs 2 to 4", with ([] (EngineSetup& s) { s.tank.springs = 2; }), with ([] (EngineSetup&) {}) },
+        { "springs 4 to 3", with ([] (EngineSetup&) {}), with ([] (EngineSetup& s) { s.tank.springs = 3; }) },
+        { "slope 12 to 24", with ([] (EngineSetup& s) { s.settings.lowCutHz = 400.0; }),
+          with ([] (EngineSetup& s) { s.settings.lowCutHz = 400.0; s.settings.lowCutSlope = 24; }) },
+        { "slope 24 to 6", with ([] (EngineSetup& s) { s.settings.lowCutHz = 400.0; s.settings.lowCutSlope = 24; }),
+          with ([] (EngineSetup& s) { s.settings.lowCutHz = 400.0; s.settings.lowCutSlope = 6; }) },
+    };
+}
+
 /** True when both signals hold the same bits. */
 inline bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {

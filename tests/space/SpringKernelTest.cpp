@@ -17,47 +17,19 @@ using namespace brisquel::space::test;
 namespace
 {
 constexpr double rate = 48000.0;
-
-EngineSetup busySetup()
-{
-    EngineSetup s;
-    s.settings.preDelayMs = 3.0;
-    s.tank.dwell = 0.6;  // drives the clipper and its make-up
-    s.tank.tension = 0.8;
-    return s;
-}
 } // namespace
 
 TEST (SpringKernel, OutputDoesNotDependOnBlockSize)
 {
     // Also with the tank locking (its fade ends inside some block or other) and with a strike
     // playing: the sweep, the lock and the strike follow the sample count, not the blocks.
-    struct Case
-    {
-        const char* what;
-        EngineSetup setup;
-        bool strike;
-    };
-    EngineSetup locking = busySetup();
-    locking.tank.lock = true;
-    const Case cases[] { { "steady", busySetup(), false }, { "locking", locking, false }, { "struck", busySetup(), true } };
     const auto input = burst (20000, 6000, 0.8f);
-    for (const auto& c : cases)
+    for (const auto& c : blockSizeCases())
     {
-        const auto renderIn = [&] (int block) {
-            Spring spring;
-            spring.prepare (rate);
-            if (c.strike)
-            {
-                spring.setParameters (c.setup.settings, c.setup.decay, c.setup.tank);
-                spring.startStrike (0.7);
-            }
-            return render (spring, c.setup, input, block);
-        };
-        const auto whole = renderIn (static_cast<int> (input.size()));
-        for (const int block : { 1, 63, 64, 65, 512 })
+        const auto whole = renderBlockSizeCase (c, input, static_cast<int> (input.size()));
+        for (const int block : checkedBlockSizes)
         {
-            const auto out = renderIn (block);
+            const auto out = renderBlockSizeCase (c, input, block);
             EXPECT_EQ (firstDifference (out.left, whole.left), -1) << c.what << ", block " << block;
             EXPECT_EQ (firstDifference (out.right, whole.right), -1) << c.what << ", block " << block;
         }

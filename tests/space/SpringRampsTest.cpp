@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 using namespace brisquel::space::engines;
 using namespace brisquel::space::test;
@@ -28,35 +27,9 @@ Stereo tone (std::size_t n, double hz = 60.0, float amplitude = 0.25f)
     return s;
 }
 
-/** Renders `input` with `before` up to sample `at`, then with `after`. */
-Stereo renderChange (const EngineSetup& before, const EngineSetup& after, const Stereo& input, std::size_t at)
-{
-    Spring spring;
-    spring.prepare (rate);
-    Stereo out (input.size());
-    constexpr std::size_t block = 256;
-    for (std::size_t i = 0; i < input.size();)
-    {
-        const EngineSetup& s = i < at ? before : after;
-        const std::size_t n = std::min ({ block, input.size() - i, i < at ? at - i : block });
-        spring.setParameters (s.settings, s.decay, s.tank);
-        spring.process (input.left.data() + i, input.right.data() + i, out.left.data() + i, out.right.data() + i, static_cast<int> (n));
-        i += n;
-    }
-    return out;
-}
-
 float largestStepBoth (const Stereo& s, std::size_t from, std::size_t to)
 {
     return std::max (largestStep (s.left, from, to), largestStep (s.right, from, to));
-}
-
-EngineSetup with (const std::function<void (EngineSetup&)>& change)
-{
-    EngineSetup s;
-    s.settings.lowCutHz = 20.0;
-    change (s);
-    return s;
 }
 } // namespace
 
@@ -66,34 +39,13 @@ TEST (SpringRamps, ChangesGlideWithoutSteps)
     // input in the same window. A glide moves between the two ends, so its steps stay of
     // their size; a jump of a read delay, a coefficient, a filter slope or a lane's gain
     // makes a step of the order of the signal itself, many times the step of a 60 Hz tone.
-    struct Case
-    {
-        const char* what;
-        EngineSetup before, after;
-    };
-    const Case cases[] {
-        { "tension 0.1 to 1", with ([] (EngineSetup& s) { s.tank.tension = 0.1; }), with ([] (EngineSetup& s) { s.tank.tension = 1.0; }) },
-        { "tension 1 to 0", with ([] (EngineSetup& s) { s.tank.tension = 1.0; }), with ([] (EngineSetup& s) { s.tank.tension = 0.0; }) },
-        { "dwell 0 to 1", with ([] (EngineSetup&) {}), with ([] (EngineSetup& s) { s.tank.dwell = 1.0; }) },
-        { "dwell 1 to 0.2", with ([] (EngineSetup& s) { s.tank.dwell = 1.0; }), with ([] (EngineSetup& s) { s.tank.dwell = 0.2; }) },
-        { "tone 1 to 9 kHz", with ([] (EngineSetup& s) { s.settings.toneHz = 1000.0; }), with ([] (EngineSetup& s) { s.settings.toneHz = 9000.0; }) },
-        { "tone 9 kHz to 700 Hz", with ([] (EngineSetup& s) { s.settings.toneHz = 9000.0; }), with ([] (EngineSetup& s) { s.settings.toneHz = 700.0; }) },
-        { "tone 1 kHz to off", with ([] (EngineSetup& s) { s.settings.toneHz = 1000.0; }), with ([] (EngineSetup& s) { s.settings.toneHz = 20000.0; }) },
-        { "springs 4 to 2", with ([] (EngineSetup&) {}), with ([] (EngineSetup& s) { s.tank.springs = 2; }) },
-        { "springs 2 to 4", with ([] (EngineSetup& s) { s.tank.springs = 2; }), with ([] (EngineSetup&) {}) },
-        { "springs 4 to 3", with ([] (EngineSetup&) {}), with ([] (EngineSetup& s) { s.tank.springs = 3; }) },
-        { "slope 12 to 24", with ([] (EngineSetup& s) { s.settings.lowCutHz = 400.0; }),
-          with ([] (EngineSetup& s) { s.settings.lowCutHz = 400.0; s.settings.lowCutSlope = 24; }) },
-        { "slope 24 to 6", with ([] (EngineSetup& s) { s.settings.lowCutHz = 400.0; s.settings.lowCutSlope = 24; }),
-          with ([] (EngineSetup& s) { s.settings.lowCutHz = 400.0; s.settings.lowCutSlope = 6; }) },
-    };
     // The change comes once the tank rings steadily, at two instants a quarter period of the
     // tone apart (a jump shows least where the two signals happen to cross); the window holds
     // the longest glide (a full tension swing moves the read delays for about 0.4 s).
     const std::size_t changes[] { static_cast<std::size_t> (rate * 0.8), static_cast<std::size_t> (rate * 0.8) + 200 };
     const std::size_t window = static_cast<std::size_t> (rate * 0.45);
     const auto input = tone (changes[1] + window);
-    for (const auto& c : cases)
+    for (const auto& c : glideCases())
     {
         const auto before = renderFresh (rate, c.before, input, 256);
         const auto after = renderFresh (rate, c.after, input, 256);
