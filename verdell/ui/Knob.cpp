@@ -204,6 +204,10 @@ void Knob::openEditor()
     editor->setColour (juce::TextEditor::textColourId, palette::textBright);
     editor->setColour (juce::TextEditor::outlineColourId, palette::accent);
     editor->setColour (juce::TextEditor::focusedOutlineColourId, palette::accent);
+    // The framework's own selection and caret colours are a blue foreign to the palette.
+    editor->setColour (juce::TextEditor::highlightColourId, palette::accent.withAlpha (0.35f));
+    editor->setColour (juce::TextEditor::highlightedTextColourId, palette::textBright);
+    editor->setColour (juce::CaretComponent::caretColourId, palette::textBright);
     editor->setText (binding.parameter()->getCurrentValueAsText(), false);
     editor->selectAll();
     editor->addListener (this);

@@ -128,14 +128,17 @@ TEST_F (StripTest, AKnobRedrawsWhenItsValueChanges)
 
 TEST_F (StripPicture, ControlsInUse)
 {
-    // A knob hovered, the lock on, the kick pad pressed with three segments lit, and the
-    // pointer over a segment and over a look.
+    // A knob hovered, another typed into, the lock on, the kick pad pressed with three
+    // segments lit, and the pointer over a segment and over a look.
     auto& tone = panel->getKnob (Panel::toneKnob);
     tone.mouseEnter (mouseEvent (tone, { 37.0f, 40.0f }, { 37.0f, 40.0f }, {}));
     setValue ("tone", 0.62f);
     setValue ("lock", 1.0f);
     setValue ("springs", 0.5f);
     panel->refresh();
+    auto& decay = panel->getKnob (Panel::decayKnob);
+    press (decay, { 37.0f, 80.0f });
+    ASSERT_NE (decay.getInlineEditor(), nullptr);
     auto& kick = panel->getKickPad();
     press (kick, { 36.0f, 44.0f });
     kick.setLevel (0.6f);
@@ -150,6 +153,10 @@ TEST_F (StripPicture, ControlsInUse)
     const auto orange = pixelsLike (image, kick.getBounds(), palette::orange, 30);
     EXPECT_GT (orange, 300); // the lit body and ring
     EXPECT_GT (pixelsLike (image, panel->getLock().getBounds(), palette::accent, 30), 300);
+    // The inline editor: its ink field, outlined in the accent, over the value strip.
+    const auto field = decay.getInlineEditor()->getBounds() + decay.getPosition();
+    EXPECT_GT (pixelsLike (image, field.reduced (2), palette::ink, 3), 300);
+    EXPECT_GT (pixelsLike (image, field.withHeight (1), palette::accent, 30), 50);
     release (kick, { 36.0f, 44.0f }, { 36.0f, 44.0f });
 
     // A fully lit ring on a released pad: the ring's orange alone.
