@@ -12,14 +12,16 @@
 //    included by juce_events.h): the descriptor list, its change listener, and the callback
 //    for a ready descriptor;
 //  - juce::XWindowSystem::getDisplay, juce::X11Symbols (xFlush, xPending,
-//    xConnectionNumber) and juce::XWindowSystemUtilities::ScopedXLock, visible only with
-//    JUCE_GUI_BASICS_INCLUDE_XHEADERS.
+//    xConnectionNumber, xGetWindowAttributes, xQueryTree, xSetErrorHandler, xFree) and
+//    juce::XWindowSystemUtilities (ScopedXLock, GetXProperty, Atoms::getIfExists),
+//    visible only with JUCE_GUI_BASICS_INCLUDE_XHEADERS.
 // When the framework changes: check that these names and signatures still exist and mean
 // the same (the linker reports a missing dispatchNextMessageOnSystemQueue only at link
 // time), then run the support, CLAP and message-loop tests.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brisquel::appkit::support
@@ -50,6 +52,22 @@ public:
         events only when its connection's descriptor turns readable. Does nothing while the
         framework has no X connection. */
     static void serveQueuedX11Events();
+
+    /** What the X server says of one window. */
+    struct X11WindowState
+    {
+        bool viewable = false;  ///< the window and all its ancestors are mapped
+        bool minimised = false; ///< its top-level window is iconified or marked hidden
+    };
+
+    /** The state of a window on the framework's X connection (a peer's native handle).
+        Its top-level window is the nearest of itself and its ancestors that a window
+        manager marked with WM_STATE, else the child of the root window, so a window
+        embedded in another program's window is judged by that program's window; minimised
+        means WM_STATE iconic or _NET_WM_STATE_HIDDEN there. A window that is gone reads as
+        not viewable; X errors are caught, not passed to the process's handler. Nothing
+        while the framework has no X connection. Any thread. */
+    [[nodiscard]] static std::optional<X11WindowState> x11WindowState (unsigned long window);
 
     /** Calls a function each time the set of descriptors the message loop waits on
         changes, for as long as it lives. The call comes on the thread that changed the

@@ -14,18 +14,13 @@
 
 namespace brisquel::test
 {
-/** A new empty folder under the temporary folder, removed with everything in it. Its name
-    is unique across processes: test programs run side by side, and a name that is merely
-    "not there yet" can be taken by two of them at once. */
+/** A new empty folder under the temporary folder, removed with everything in it. Made
+    with mkdtemp: test programs run side by side (and other checkouts' with them), and a
+    name chosen as "not there yet" can be chosen by two of them at once. */
 class TempFolder
 {
 public:
-    TempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("brisquel-gl-" + juce::Uuid().toString()))
-    {
-        folder.createDirectory();
-    }
+    TempFolder() : folder (makeUnique()) {}
     ~TempFolder() { folder.deleteRecursively(); }
     TempFolder (const TempFolder&) = delete;
     TempFolder& operator= (const TempFolder&) = delete;
@@ -37,6 +32,16 @@ public:
     [[nodiscard]] juce::String path() const { return folder.getFullPathName(); }
 
 private:
+    static juce::File makeUnique()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("brisquel-gl-XXXXXX").getFullPathName().toStdString();
+        // Without a folder of its own a test would write into the user's real settings.
+        if (::mkdtemp (pattern.data()) == nullptr)
+            std::abort();
+        return juce::File (juce::String (pattern));
+    }
+
     juce::File folder;
 };
 

@@ -60,6 +60,6 @@ TEST (JuceInternals, X11CallsDoNothingWithoutAConnection)
 {
     JuceInternals::flushX11();
     JuceInternals::serveQueuedX11Events();
-    SUCCEED();
+    EXPECT_FALSE (JuceInternals::x11WindowState (1).has_value());
 }
 } // namespace
