@@ -53,6 +53,7 @@ juce::String CompareCell::arrowTooltip (bool redo, bool enabled, const juce::Str
 
 void CompareCell::setState (const State& state)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     shown = state;
     for (std::size_t i = 0; i < registers.size(); ++i)
     {

@@ -10,6 +10,7 @@ PerfBadge::PerfBadge (const Config& config)
 
 void PerfBadge::setStats (const Stats& stats)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     shown = stats;
     repaint();
 }

@@ -36,6 +36,7 @@ int PresetSlotCell::measure (const juce::String& name) const
 
 bool PresetSlotCell::setState (const presetmenu::State& state)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const bool sameNames = measured && state.factory == current.factory && state.defaultName == current.defaultName;
     const auto before = natural;
 

@@ -62,6 +62,7 @@ ProductHeader::~ProductHeader()
 
 void ProductHeader::setSlot (int index, juce::Component* component, int width)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (index < 0 || index >= slotCount)
         return;
     auto& s = slots[(std::size_t) index];

@@ -70,6 +70,7 @@ presetmenu::State presetMenuState (const Workspace& workspace)
 
 void applyPresetMenuChoice (Workspace& workspace, int id, const presetmenu::State& shown, const PresetMenuHooks& hooks)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (id == 0)
         return; // dismissed
 
@@ -110,6 +111,7 @@ void applyPresetMenuChoice (Workspace& workspace, int id, const presetmenu::Stat
 void applyPick (Workspace& workspace, const presetmenu::Pick& pick, const juce::StringArray& userNames,
                 const PresetMenuHooks& hooks)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     switch (pick.kind)
     {
         case presetmenu::defaultKind: workspace.loadDefault(); break;
@@ -131,6 +133,7 @@ void applyPick (Workspace& workspace, const presetmenu::Pick& pick, const juce::
 void showPresetMenu (juce::Component& owner, juce::Component& anchor, juce::LookAndFeel* look, Workspace& workspace,
                      PresetMenuHooks hooks)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto state = presetMenuState (workspace);
     auto menu = presetmenu::toPopupMenu (presetmenu::build (state), look);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor),
@@ -145,6 +148,7 @@ void showPresetMenu (juce::Component& owner, juce::Component& anchor, juce::Look
 void showSaveAsDialog (juce::Component& owner, const juce::String& initialName,
                        std::function<void (const juce::String& name)> onSave)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* window = new juce::AlertWindow ("Save preset", "A name for the preset:", juce::MessageBoxIconType::NoIcon, &owner);
     window->addTextEditor ("name", initialName, {}, false);
     window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));

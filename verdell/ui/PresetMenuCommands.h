@@ -9,7 +9,7 @@
 
 // What the preset menu's choices and the preset slot's arrows do to the workspace. The
 // editor opens the menu and owns the boxes; these functions decide and act, and reach the
-// boxes through hooks so that they run without a window.
+// boxes through hooks so that they run without a window. Message thread only.
 namespace verdell::ui
 {
 /** The boxes and refresh the commands reach. Any hook may be empty. */

@@ -3,7 +3,7 @@
 // driven by a pointer on a real window.
 
 #include "appkit/chrome/CompareCell.h"
-#include "tests/appkit/chrome/PeerMouse.h"
+#include "tests/appkit/chrome/ScreenMouse.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/Screenshot.h"
 
@@ -170,10 +170,12 @@ TEST (CompareCell, GesturesOnAWindow)
     CompareCell::State state;
     state.canUndo = state.canRedo = true;
     cell.setState (state);
-    verdell::test::showOnDesktop (cell, { 60, 60, cell.idealWidth(), 30 });
+    // Far from where the other drawing tests, which may share the display, put their windows.
+    cell.setAlwaysOnTop (true);
+    verdell::test::showOnDesktop (cell, { 1300, 800, cell.idealWidth(), 30 });
     verdell::test::pumpMessages (100);
-    ASSERT_TRUE (verdell::test::PeerMouse::available()) << "no XTest on this display";
-    verdell::test::PeerMouse mouse (cell);
+    ASSERT_TRUE (verdell::test::ScreenMouse::available()) << "no XTest on this display";
+    verdell::test::ScreenMouse mouse (cell);
     const auto centreOf = [&cell] (juce::Component& c) { return cell.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat(); };
 
     // A click selects; a right-click asks for the register menu and never selects.

@@ -85,7 +85,7 @@ TEST (HeaderScreenshots, TheHeaderWithItsBlisterAndBadge)
         int width;
         const char* name;
     };
-    verdell::test::xPointerMoveTo (1500, 900); // nothing under the mouse
+    verdell::test::xPointerMoveTo (1590, 990); // nothing under the mouse
     for (const auto& c : { Case { 1000, "chrome_product_header" }, Case { 420, "chrome_product_header_narrow" } })
     {
         SCOPED_TRACE (c.name);

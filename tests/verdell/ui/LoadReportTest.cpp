@@ -3,6 +3,7 @@
 // the layout puts them.
 
 #include "appkit/chrome/LoadPanel.h"
+#include "tests/appkit/chrome/SyntheticMouse.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/Screenshot.h"
 #include "verdell/LoadMeter.h"
@@ -33,15 +34,6 @@ void pushPeriod (LoadMeter& meter, double percent)
 std::unique_ptr<LoadPanel> panelOn (LoadMeter& meter)
 {
     return std::make_unique<LoadPanel> (std::make_unique<verdell::ui::LoadMeterSource> (meter), verdell::ui::loadPanelConfig());
-}
-
-juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> at)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &c, &c, now, at, now, 1, false };
 }
 
 /** Two blocks at 48 kHz: 10 / 40 / 50 %, then 90 / 30 / 120 % (an overrun). */
@@ -90,7 +82,7 @@ TEST (LoadReport, ResetClearsPeaksAndHistoryButKeepsTheMeans)
 
     const auto panel = panelOn (meter);
     const auto before = juce::StringArray::fromLines (panel->report());
-    panel->mouseDown (pressAt (*panel, panel->layout (2).resetButton.getCentre()));
+    panel->mouseDown (verdell::test::mouseEventAt (*panel, panel->layout (2).resetButton.getCentre()));
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ (meter.mean (i), means[i]) << i;
@@ -117,7 +109,7 @@ TEST (LoadReport, CopyFillsTheClipboardAndShowsCopiedForTwentyFourTicks)
     const auto copy = panel->layout (2).copyButton;
     juce::SystemClipboard::copyTextToClipboard ("something else");
 
-    panel->mouseDown (pressAt (*panel, copy.getCentre()));
+    panel->mouseDown (verdell::test::mouseEventAt (*panel, copy.getCentre()));
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), panel->report());
     EXPECT_EQ (panel->copiedTicks(), LoadPanel::copiedTicksAfterCopy);
     EXPECT_EQ (LoadPanel::copiedTicksAfterCopy, 24);
@@ -127,7 +119,7 @@ TEST (LoadReport, CopyFillsTheClipboardAndShowsCopiedForTwentyFourTicks)
     for (int i = 0; i < 10; ++i)
         panel->timerCallback();
     EXPECT_EQ (panel->copiedTicks(), 14);
-    panel->mouseDown (pressAt (*panel, copy.getCentre()));
+    panel->mouseDown (verdell::test::mouseEventAt (*panel, copy.getCentre()));
     for (int i = 0; i < 23; ++i)
         panel->timerCallback();
     EXPECT_EQ (panel->copiedTicks(), 1);
@@ -139,7 +131,7 @@ TEST (LoadReport, CopyFillsTheClipboardAndShowsCopiedForTwentyFourTicks)
     // What the button reads: the pictures of the two states differ only inside it.
     const auto picture = [&panel] { return panel->createComponentSnapshot (panel->getLocalBounds(), false, 1.0f); };
     const auto plain = picture();
-    panel->mouseDown (pressAt (*panel, copy.getCentre()));
+    panel->mouseDown (verdell::test::mouseEventAt (*panel, copy.getCentre()));
     const auto copied = picture();
     int inside = 0, outside = 0;
     for (int y = 0; y < plain.getHeight(); ++y)

@@ -11,14 +11,14 @@
 
 namespace verdell::test
 {
-class PeerMouse
+class ScreenMouse
 {
 public:
     /** Drives the pointer over `window`, a component on the desktop. */
-    explicit PeerMouse (juce::Component& window) : target (window) {}
+    explicit ScreenMouse (juce::Component& window) : target (window) {}
 
     /** True when the X server takes fake pointer events. */
-    [[nodiscard]] static bool available() { return xPointerMoveTo (1, 1); }
+    [[nodiscard]] static bool available() { return xPointerMoveTo (1590, 990); }
 
     /** The pointer moves to `at` (window coordinates). */
     void move (juce::Point<float> at)
