@@ -8,6 +8,8 @@ packages=(
     juce-modules-source
     libasound2-dev libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
+    # the drawing tests move and press the X server's pointer through XTest
+    libxtst-dev
     libgl-dev libegl-dev libgl1-mesa-dri libegl1-mesa
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev
     libwebp-dev libstb-dev
