@@ -63,7 +63,8 @@ TEST_F (Programs, AllFourteenBuildFromTheViewSet)
         EXPECT_NE (renderer.program (static_cast<ProgramId> (i)).id(), 0u) << gle::programSpecs()[i].name;
 
     renderer.checkGl ("upload");
-    EXPECT_TRUE (lines.empty()) << lines.front();
+    ASSERT_EQ (lines.size(), 1u) << "the upload reports its batches, and no GL error";
+    EXPECT_EQ (lines[0].rfind ("batches: ", 0), 0u) << lines[0];
     renderer.release();
 }
 
