@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <set>
 
@@ -170,6 +171,133 @@ TEST_F (GBufferFrame, ATexturedQuadWritesAlbedoNormalCoatAndEmission)
     EXPECT_EQ (gl.GetError(), 0u);
     EXPECT_TRUE (glErrorLines().empty());
     renderer->release();
+}
+
+TEST_F (GBufferFrame, SurfaceRulesOfTheGBufferStage)
+{
+    // What the centre of a quad facing the eye writes, for one material change a row.
+    struct Sample
+    {
+        std::array<int, 4> albedo;
+        std::array<float, 4> normal;
+        std::array<float, 4> emission;
+        bool drawn = false;
+    };
+    struct Row
+    {
+        const char* name;
+        std::function<void (Scene&, Scene::Material&, Renderer&)> setup;
+        bool fromBehind;
+        std::function<void (const Sample&)> check;
+    };
+    const auto solid = [] (std::array<std::uint8_t, 4> c) { return texture8 (4, 4, [c] (int, int) { return c; }); };
+    const Row rows[] = {
+        { "a metal-roughness texel of green 0 gives roughness 0.03, blue gives metalness",
+          [&] (Scene& scene, Scene::Material& m, Renderer&) {
+              scene.textures.push_back (solid ({ 0, 0, 128, 255 }));
+              m.metalRoughTexture.image = 0;
+              m.metallic = 1.0f;
+              m.roughness = 1.0f;
+          },
+          false, [] (const Sample& s) {
+              EXPECT_NEAR (s.normal[3], 0.03f, 1e-3f);
+              EXPECT_NEAR (s.albedo[3], 128, 1);
+          } },
+        { "opaque mode never discards, whatever the alpha",
+          [] (Scene&, Scene::Material& m, Renderer&) {
+              m.baseColor[3] = 0.0f;
+              m.alphaCutoff = 0.5f;
+          },
+          false, [] (const Sample& s) { EXPECT_TRUE (s.drawn); } },
+        { "mask mode discards below the cutoff",
+          [] (Scene&, Scene::Material& m, Renderer&) {
+              m.alphaMode = 1;
+              m.alphaCutoff = 0.5f;
+              m.baseColor[3] = 0.4f;
+          },
+          false, [] (const Sample& s) { EXPECT_FALSE (s.drawn); } },
+        { "mask mode keeps what passes the cutoff",
+          [] (Scene&, Scene::Material& m, Renderer&) {
+              m.alphaMode = 1;
+              m.alphaCutoff = 0.5f;
+              m.baseColor[3] = 0.6f;
+          },
+          false, [] (const Sample& s) { EXPECT_TRUE (s.drawn); } },
+        { "a back face is culled", [] (Scene&, Scene::Material&, Renderer&) {}, true, [] (const Sample& s) { EXPECT_FALSE (s.drawn); } },
+        { "a double-sided back face is drawn with its normal turned to the eye",
+          [] (Scene&, Scene::Material& m, Renderer&) { m.doubleSided = true; }, true,
+          [] (const Sample& s) {
+              EXPECT_TRUE (s.drawn);
+              EXPECT_NEAR (s.normal[2], -1.0f, 1e-3f);
+          } },
+        { "a normal map tilts the normal along the texture's u",
+          [&] (Scene& scene, Scene::Material& m, Renderer&) {
+              scene.textures.push_back (solid ({ 255, 128, 128, 255 }));
+              m.normalTexture.image = 0;
+              m.normalScale = 1.0f;
+          },
+          false, [] (const Sample& s) { EXPECT_GT (s.normal[0], 0.9f); } },
+        { "a flat normal map leaves the normal",
+          [&] (Scene& scene, Scene::Material& m, Renderer&) {
+              scene.textures.push_back (solid ({ 128, 128, 255, 255 }));
+              m.normalTexture.image = 0;
+              m.normalScale = 1.0f;
+          },
+          false, [] (const Sample& s) { EXPECT_NEAR (s.normal[2], 1.0f, 1e-2f); } },
+        { "a lamp-switch group gives its colour and glow (\"line\" of palette 1)",
+          [] (Scene&, Scene::Material& m, Renderer&) {
+              m.lampSwitch = "line";
+              m.switchStrength = 3.0f;
+              m.emissive = { 1, 1, 1 };
+              m.emissiveStrength = 100.0f;
+          },
+          false, [] (const Sample& s) {
+              EXPECT_NEAR (s.albedo[0], 107, 2);
+              EXPECT_NEAR (s.albedo[1], 26, 2);
+              EXPECT_NEAR (s.albedo[2], 255, 2);
+              EXPECT_NEAR (s.emission[0], 0.42f * 3, 2e-3f);
+              EXPECT_NEAR (s.emission[2], 3.0f, 2e-3f);
+          } },
+        { "with the emissive setting off nothing glows",
+          [] (Scene&, Scene::Material& m, Renderer& r) {
+              m.emissive = { 1, 1, 1 };
+              m.emissiveStrength = 5.0f;
+              r.settings.emissive = false;
+          },
+          false, [] (const Sample& s) {
+              EXPECT_TRUE (s.drawn);
+              EXPECT_EQ (s.emission[0], 0.0f);
+          } },
+    };
+
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Scene scene;
+        Scene::Material m = material ({ 0.5f, 0.5f, 0.5f, 1.0f });
+        auto renderer = makeRenderer (context.functions());
+        row.setup (scene, m, *renderer);
+        scene.materials = { m };
+        addDraw (scene, addMesh (scene, { quad (0) }));
+        ASSERT_TRUE (renderer->upload (scene, sources)) << renderer->problems;
+        view.eye = { 0, 0, row.fromBehind ? -2.0f : 2.0f };
+        view.dir = { 0, 0, row.fromBehind ? 1.0f : -1.0f };
+        renderer->render (view, frameWidth, frameHeight, context.framebuffer(), {}, {});
+
+        const auto& targets = renderer->gpuObjects().main;
+        const auto& gl = context.functions();
+        const std::pair<int, int> centre { frameWidth / 2, frameHeight / 2 };
+        Sample sample;
+        sample.albedo = pixel8 (readTexture8 (gl, targets.albedo.get(), frameWidth, frameHeight), frameWidth, centre);
+        sample.normal = pixelFloat (readTextureFloat (gl, targets.normal.get(), frameWidth, frameHeight), frameWidth, centre);
+        sample.emission = pixelFloat (readTextureFloat (gl, targets.hdr.get(), frameWidth, frameHeight), frameWidth, centre);
+        sample.drawn = readTextureFloat (gl, targets.depth.get(), frameWidth, frameHeight, gle::DEPTH_COMPONENT)
+                           [static_cast<std::size_t> (centre.second * frameWidth + centre.first)]
+                       < 1.0f;
+        row.check (sample);
+        EXPECT_TRUE (glErrorLines().empty()) << glErrorLines().front();
+        renderer->release();
+    }
 }
 
 TEST_F (GBufferFrame, MissingPixelsGiveTheFallbackAndPixelsFreedAfterTheUploadDoNotMatter)
