@@ -256,9 +256,9 @@ passes::SceneDrawInputs Renderer::sceneDrawInputs() const
 void Renderer::mainView (const Targets& targets,
                          const ViewSetup& setup,
                          bool mirror,
-                         const gl::Texture* mirrorImage,
-                         const std::vector<Marker>& markers,
-                         const std::vector<Vec3>& outline)
+                         [[maybe_unused]] const gl::Texture* mirrorImage,
+                         [[maybe_unused]] const std::vector<Marker>& markers,
+                         [[maybe_unused]] const std::vector<Vec3>& outline)
 {
     passes::SceneDraw sceneDraw (gl, sceneDrawInputs());
     passes::GBufferPass::run (gl, programs[gl::ProgramId::gbuffer], sceneDraw, { .setup = setup, .mirror = mirror }, targets);
@@ -269,13 +269,10 @@ void Renderer::mainView (const Targets& targets,
     // The lights pass adds every sun and lamp.
     checkGl ("lights");
     // The ambient pass adds the bounce light, the reflection probe and the deck mirror.
-    (void) mirrorImage;
     checkGl ("ambient");
 
     // Outside the mirror view and the captures, with planets in view: the sky keep-under
     // copy; then the forward passes (sky, haze, glass, springs, field, markers, outline).
-    (void) markers;
-    (void) outline;
 }
 
 bool Renderer::renderSky (const View& view,
