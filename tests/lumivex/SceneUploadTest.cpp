@@ -241,7 +241,7 @@ TEST_F (SceneUpload, TheToneMappingTableFollowsTheTexelRule)
                 const int column = 64 * (b % 8) + r;
                 const int row = 511 - 64 * (b / 8) - g;
                 const float* t = &texels[static_cast<std::size_t> (((b * 64 + g) * 64 + r) * 4)];
-                const float expected[4] { column * 128 / 65535.0f, row * 128 / 65535.0f, (1000 + column * 100) / 65535.0f, 1.0f };
+                const float expected[4] { static_cast<float> (column * 128) / 65535.0f, static_cast<float> (row * 128) / 65535.0f, static_cast<float> (1000 + column * 100) / 65535.0f, 1.0f };
                 for (int c = 0; c < 4; ++c)
                     if (std::abs (t[c] - expected[c]) > 6e-4f && ++wrong <= 5)
                         ADD_FAILURE() << "texel " << r << " " << g << " " << b << " channel " << c << ": " << t[c] << " not " << expected[c];
