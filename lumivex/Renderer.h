@@ -1,12 +1,17 @@
 #pragma once
 
 #include "lumivex/Log.h"
+#include "lumivex/SceneBatches.h"
 #include "lumivex/Scene.h"
 #include "lumivex/SpringSet.h"
 #include "lumivex/View.h"
+#include "lumivex/ViewSetup.h"
 #include "lumivex/gl/Functions.h"
+#include "lumivex/gl/GpuObjects.h"
 #include "lumivex/gl/ProgramSet.h"
+#include "lumivex/passes/SceneDraw.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -81,6 +86,12 @@ public:
         std::string source;                     ///< where they came from; shows only in messages
     };
 
+    /** The matrices of one view. */
+    using ViewSetup = lumivex::ViewSetup;
+
+    /** One set of render targets of one size, with its four framebuffers. */
+    using Targets = gl::TargetSet;
+
     /** A renderer with default inputs, no scene and no GL objects; makes no GL call. */
     explicit Renderer (gl::Functions functions);
     /** Makes no GL call: call `release` first, on the GL thread. */
@@ -111,6 +122,11 @@ public:
         and builds the GPU objects. Returns true when every program, buffer and table was
         made; otherwise `problems` says why, and the renderer is only to be released. */
     bool upload (const Scene& scene, const Sources& sources);
+
+    /** Hides the draws of the other tank model: a draw of `device` 1 or 2 shows only while
+        that device is shown; shared draws (device 0) always show. Marks the cached passes
+        that drew a draw whose hidden flag changed. Makes no GL call. */
+    void showDevice (std::int32_t device);
 
     /** Draws one full frame into `framebuffer` (`width` × `height` physical pixels). Draws
         nothing without an uploaded scene, without a G-buffer program, or at a size of 0. */
@@ -165,18 +181,41 @@ public:
     /** The record of one of the 14 programs. */
     [[nodiscard]] gl::Program& program (gl::ProgramId id) { return programs[id]; }
 
+    /** Every GL object the upload and the frames made, to look at (tests read targets
+        and textures back through it). */
+    [[nodiscard]] const gl::GpuObjects& gpuObjects() const { return gpu; }
+
+    /** Per scene draw, 1 when `showDevice` hid it; empty until it is first called. */
+    [[nodiscard]] const std::vector<std::uint8_t>& hiddenDraws() const { return hidden; }
+
 private:
     // Debug builds check that every GL entry point runs on the thread of the first one.
     void assertGlThread() const;
+
+    // Upload steps.
+    void makeSceneTextures (const SceneBatches& batches);
+    void makeFixedMeshes();
+
+    // Frame steps.
+    void allocateTargets (std::int32_t width, std::int32_t height);
+    void mainView (const Targets& targets, const ViewSetup& setup, bool mirror, const gl::Texture* mirrorImage,
+                   const std::vector<Marker>& markers, const std::vector<Vec3>& outline);
+    [[nodiscard]] passes::SceneDrawInputs sceneDrawInputs() const;
 
     gl::Functions gl;
     const Scene* scene = nullptr;
     std::map<std::string, std::string, std::less<>> shaderSources;
     gl::ProgramSet programs;
-    gl::GLuint toneMapTexture = 0; // the 64³ tone-mapping table
-    bool anisotropic = false;   // textures get 8× anisotropic filtering
-    bool roomMapValid = false;  // the room's sun shadow map is current
-    bool snapshotValid = false; // a full frame has been drawn since the programs were built
-    mutable std::thread::id glThread; // the thread of the first GL entry point
+    gl::GpuObjects gpu;
+    std::vector<std::uint8_t> hidden;   // per draw, 1 when hidden by showDevice
+    // Per cached pass (room map, lamp maps, bounce lights, reflection probe), which draw
+    // records it drew: a change of such a draw's hidden flag makes it dirty.
+    std::array<std::vector<std::uint8_t>, 4> membership;
+    std::int32_t dirtyBits = 0;         // cached passes to retake at the next full frame
+    bool captureRunning = false;        // a capture (probe face, bounce light) is being drawn
+    float pixelAngle = 0.0f;            // the view's fov over the render width, radians
+    bool roomMapValid = false;          // the room's sun shadow map is current
+    bool snapshotValid = false;         // a full frame has been drawn since the programs were built
+    mutable std::thread::id glThread;   // the thread of the first GL entry point
 };
 } // namespace lumivex

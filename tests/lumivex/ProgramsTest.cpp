@@ -55,6 +55,7 @@ TEST_F (Programs, AllFourteenBuildFromTheViewSet)
     ASSERT_NE (sources.shaderSources.at ("common.glsl").find ("\r\n"), std::string::npos);
 
     Renderer renderer { context.functions() };
+    renderer.settings.roomMapSize = 256;
     std::vector<std::string> lines;
     renderer.log = [&] (const std::string& line) { lines.push_back (line); };
     ASSERT_TRUE (renderer.upload (scene, sources)) << renderer.problems;
@@ -63,7 +64,8 @@ TEST_F (Programs, AllFourteenBuildFromTheViewSet)
         EXPECT_NE (renderer.program (static_cast<ProgramId> (i)).id(), 0u) << gle::programSpecs()[i].name;
 
     renderer.checkGl ("upload");
-    EXPECT_TRUE (lines.empty()) << lines.front();
+    ASSERT_EQ (lines.size(), 1u) << "the upload reports its batches, and no GL error";
+    EXPECT_EQ (lines[0].rfind ("batches: ", 0), 0u) << lines[0];
     renderer.release();
 }
 
@@ -197,6 +199,7 @@ TEST_F (Programs, ReleaseDeletesWhatTheUploadMade)
     countCalls<&Functions::DeleteTextures> (gl);
 
     Renderer renderer { gl };
+    renderer.settings.roomMapSize = 256;
     ASSERT_TRUE (renderer.upload (scene, sources)) << renderer.problems;
     EXPECT_EQ (callCount<&Functions::CreateProgram>(), 14);
     EXPECT_EQ (callCount<&Functions::DeleteProgram>(), 0);
@@ -226,6 +229,7 @@ TEST_F (Programs, ANeverUploadedRendererLeavesTheTargetUntouched)
 TEST_F (Programs, AnUploadedRendererRefusesPartialFramesUntilAFullOne)
 {
     Renderer renderer { context.functions() };
+    renderer.settings.roomMapSize = 256;
     ASSERT_TRUE (renderer.upload (scene, sources)) << renderer.problems;
     EXPECT_FALSE (renderer.renderSky ({}, 64, 48, context.framebuffer(), {}, {}));
     EXPECT_EQ (renderer.refusal, "no full frame since the shaders were made");
