@@ -83,6 +83,7 @@ int main (int argc, char** argv)
     });
     if (! encoded)
         return fail ("a texture would not encode as WebP");
+    const double texturesSeconds = secondsSince (start);
 
     roomgen::SceneBuilder builder;
     for (std::size_t i = 0; i < textures.size(); ++i)
@@ -96,8 +97,9 @@ int main (int argc, char** argv)
         builder.image (std::move (image));
     }
     roomgen::buildRoom (builder);
+    const double roomSeconds = secondsSince (start) - texturesSeconds;
 
-    const auto sky = roomgen::paintSky (skyWidth, skyHeight, roomgen::roomTowardSun(), roomgen::roomSunColour());
+    const auto sky = roomgen::paintSky (skyWidth, skyHeight, roomgen::roomTowardSun(), roomgen::roomSunColour(), threads);
     verdell::view::RoomFileImageSource skyImage;
     skyImage.kind = 1;
     skyImage.width = skyWidth;
@@ -107,6 +109,7 @@ int main (int argc, char** argv)
     skyImage.stamp = fnv1a (skyImage.data);
     const std::size_t skyBytes = skyImage.data.size();
     builder.scene.skyImage = builder.image (std::move (skyImage));
+    const double skySeconds = secondsSince (start) - texturesSeconds - roomSeconds;
 
     std::vector<std::uint8_t> roomFile;
     std::string error;
@@ -132,9 +135,10 @@ int main (int argc, char** argv)
     std::size_t area = 0;
     for (const auto& lamp : builder.scene.lamps)
         area += lamp.kind == 2 ? 1 : 0;
-    std::printf ("room: %.2f s on %d threads; verdell_room.bin %zu bytes (sky PNG %zu), 38 textures %zu bytes, decoded %.1f MB + sky %.1f MB\n",
-                 seconds, threads, roomFile.size(), skyBytes, textureBytes, static_cast<double> (decodedBytes) / 1048576.0,
-                 static_cast<double> (skyWidth) * skyHeight * 16.0 / 1048576.0);
+    std::printf ("room: %.2f s on %d threads (textures %.2f, geometry %.2f, sky %.2f); verdell_room.bin %zu bytes (sky PNG %zu), "
+                 "38 textures %zu bytes, decoded %.1f MB + sky %.1f MB\n",
+                 seconds, threads, texturesSeconds, roomSeconds, skySeconds, roomFile.size(), skyBytes, textureBytes,
+                 static_cast<double> (decodedBytes) / 1048576.0, static_cast<double> (skyWidth) * skyHeight * 16.0 / 1048576.0);
     std::printf ("room: %zu triangles, %zu vertices, %zu draws, %zu materials, %zu lamps (%zu area), %zu cameras, %zu planets\n",
                  builder.triangleCount(), builder.vertexCount(), builder.scene.draws.size(), builder.scene.materials.size(),
                  builder.scene.lamps.size(), area, builder.scene.cameras.size(), builder.scene.planets.size());

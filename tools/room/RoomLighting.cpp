@@ -199,7 +199,7 @@ void skyAndAir (SceneBuilder& b)
     // Through the door, above the low ridge the sky paints there: the big planet rising
     // straight behind the tank, a small red one up and left, the moon low on the right.
     // The sun stands far to the left, so all three show their lit side that way.
-    s.planets = { planet ("jupiter", 0.0f, 4.2f, 2.6f, 0.55f, planetJupiter), planet ("mars", -14.0f, 9.5f, 0.55f, 0.35f, planetMars),
+    s.planets = { planet ("jupiter", 0.0f, 3.3f, 2.2f, 0.55f, planetJupiter), planet ("mars", -14.0f, 9.5f, 0.55f, 0.35f, planetMars),
                   planet ("moon", 16.0f, 2.9f, 1.1f, 0.35f, planetMoon) };
 
     lumivex::Scene::Volume haze;
@@ -222,10 +222,10 @@ void cameras (SceneBuilder& b)
 {
     // Per model three looks: A low and in front, the door and the sky behind the tank;
     // B higher, down onto the springs; C low and close at one end.
-    b.camera ("cam_mk1_a", { 0.34f, 0.17f, 1.08f }, { 0.03f, 0.05f, 0.0f }, 45.0f);
+    b.camera ("cam_mk1_a", { 0.32f, 0.165f, 1.0f }, { 0.035f, 0.065f, 0.0f }, 48.0f);
     b.camera ("cam_mk1_b", { 0.78f, 0.5f, 0.62f }, { 0.06f, 0.02f, -0.01f }, 40.0f);
     b.camera ("cam_mk1_c", { -0.62f, 0.13f, 0.46f }, { -0.12f, 0.03f, -0.01f }, 35.0f);
-    b.camera ("cam_mk2_a", { -0.3f, 0.18f, 1.05f }, { -0.02f, 0.05f, 0.0f }, 45.0f);
+    b.camera ("cam_mk2_a", { -0.28f, 0.175f, 0.98f }, { -0.01f, 0.065f, 0.0f }, 48.0f);
     b.camera ("cam_mk2_b", { 0.0f, 0.62f, 0.7f }, { 0.0f, 0.02f, -0.02f }, 38.0f);
     b.camera ("cam_mk2_c", { 0.62f, 0.12f, 0.42f }, { 0.15f, 0.035f, 0.0f }, 35.0f);
 }

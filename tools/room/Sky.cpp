@@ -1,6 +1,7 @@
 #include "tools/room/Sky.h"
 
 #include "tools/room/Paint.h"
+#include "tools/room/Parallel.h"
 #include "tools/room/Textures.h"
 
 #include <cmath>
@@ -18,13 +19,17 @@ V3 skyDirection (float column, float row, int width, int height)
 
 namespace
 {
-/** Height of the far ridge above the horizon, radians, at world azimuth `phi`. */
+/** Height of the far ridge above the horizon, radians, at world azimuth `phi` (atan2 of
+    z and x). Behind the door (around −z) the land lies low, under the planets, which the
+    renderer draws over the whole sky picture; mountains rise elsewhere. */
 float ridge (float phi)
 {
     const float u = phi / (2.0f * pi) + 0.5f;
     const float far = fbm (u, 0.5f, 9, 5, 307U);
     const float near = fbm (u, 0.25f, 23, 4, 311U);
-    return radians (0.4f) + std::pow (far, 2.2f) * radians (5.5f) + std::pow (near, 3.0f) * radians (1.5f);
+    const float fromDoor = std::abs (std::atan2 (std::cos (phi), -std::sin (phi)) + radians (6.0f)); // 0 straight through the door
+    const float lowland = 0.1f + 0.9f * smoothstep (radians (34.0f), radians (55.0f), fromDoor);
+    return (radians (0.4f) + std::pow (far, 2.2f) * radians (5.5f) + std::pow (near, 3.0f) * radians (1.5f)) * lowland;
 }
 
 V3 atmosphere (V3 g, V3 towardSun, V3 sunColour)
@@ -62,7 +67,7 @@ float galaxy (V3 g)
 }
 } // namespace
 
-Image paintSky (int width, int height, V3 towardSun, V3 sunColour)
+Image paintSky (int width, int height, V3 towardSun, V3 sunColour, int threads)
 {
     Image sky (width, height);
     const V3 sun = normalize (towardSun);
@@ -73,7 +78,8 @@ Image paintSky (int width, int height, V3 towardSun, V3 sunColour)
         const V3 g = skyDirection (static_cast<float> (column), static_cast<float> (height) * 0.5f, width, height);
         ridgeTop[static_cast<std::size_t> (column)] = ridge (std::atan2 (g.z, g.x));
     }
-    for (int row = 0; row < height; ++row)
+    parallelFor (height, threads, [&] (int row)
+    {
         for (int column = 0; column < width; ++column)
         {
             const V3 g = skyDirection (static_cast<float> (column), static_cast<float> (row), width, height);
@@ -101,6 +107,7 @@ Image paintSky (int width, int height, V3 towardSun, V3 sunColour)
                 c = c + sunColour * (300.0f * smoothstep (radians (0.5f), radians (0.38f), toSun) + 6.0f * std::exp (-toSun / 0.012f));
             sky.set (column, row, c);
         }
+    });
 
     // Stars, splatted with sub-pixel placement; fewer show where the sky is bright.
     Random random (347U);

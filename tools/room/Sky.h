@@ -12,8 +12,9 @@
 namespace roomgen
 {
 /** The sky's equirectangular picture, `width` × `height` (2:1), in linear radiance.
-    `towardSun` is the unit world direction to the sun, `sunColour` its tint. */
-[[nodiscard]] Image paintSky (int width, int height, V3 towardSun, V3 sunColour);
+    `towardSun` is the unit world direction to the sun, `sunColour` its tint. Rows are
+    painted on up to `threads` threads; the stars after them, in a fixed order. */
+[[nodiscard]] Image paintSky (int width, int height, V3 towardSun, V3 sunColour, int threads);
 
 /** The world direction (y up) of a pixel centre of the sky picture. */
 [[nodiscard]] V3 skyDirection (float column, float row, int width, int height);
