@@ -128,7 +128,9 @@ bool encodeWebp (const Texture8& texture, std::vector<std::uint8_t>& out)
     picture.height = texture.height;
     picture.use_argb = texture.lossless ? 1 : 0;
 
-    const bool opaque = std::all_of (texture.rgba.begin(), texture.rgba.end(), [i = 0] (std::uint8_t v) mutable { return (i++ % 4) != 3 || v == 255; });
+    bool opaque = true;
+    for (std::size_t i = 3; i < texture.rgba.size(); i += 4)
+        opaque = opaque && texture.rgba[i] == 255;
     bool imported = false;
     if (opaque)
     {
