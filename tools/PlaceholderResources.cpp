@@ -277,7 +277,9 @@ bool pictures (Files& files)
     return true;
 }
 
-// Delete a group here once a real generator makes its files.
+// Delete a group here once a real generator makes its files in every configuration. The
+// room group stays: the room generator (tools/room) makes the room in the normal builds,
+// and the sanitizer builds embed this placeholder room instead.
 const std::array<std::pair<const char*, std::function<bool (Files&)>>, 2> groups { {
     { "room", room },
     { "pictures", pictures },
