@@ -35,8 +35,8 @@ Vec3 unit (Vec3 v)
     return { v.x / l, v.y / l, v.z / l };
 }
 
-// The shading model's brdf × n·l for a surface without coat, widen 0, specular on.
-Vec3 brdf (Vec3 n, Vec3 v, Vec3 l, Vec3 albedo, float metal, float rough)
+// The shading model's brdf × n·l for a surface without coat, specular on.
+Vec3 brdf (Vec3 n, Vec3 v, Vec3 l, Vec3 albedo, float metal, float rough, float widen = 0)
 {
     const float nl = dot (n, l);
     if (nl <= 0)
@@ -46,9 +46,10 @@ Vec3 brdf (Vec3 n, Vec3 v, Vec3 l, Vec3 albedo, float metal, float rough)
     const float nh = std::max (dot (n, h), 0.0f);
     const float vh = std::max (dot (v, h), 0.0f);
     const float a = std::max (rough * rough, 0.002f);
-    const float a2 = a * a;
+    const float aw = std::clamp (a + widen, 0.002f, 1.0f);
+    const float a2 = aw * aw;
     const float dd = nh * nh * (a2 - 1) + 1;
-    const float d = a2 / (pi * dd * dd);
+    const float d = a2 / (pi * dd * dd) * (a / aw) * (a / aw);
     const float vis = 0.5f / std::max (nl * std::sqrt (nv * nv * (1 - a2) + a2) + nv * std::sqrt (nl * nl * (1 - a2) + a2), 1e-5f);
     const float fw = std::pow (1 - vh, 5.0f);
     const auto channel = [&] (float c) {
@@ -275,6 +276,104 @@ TEST_F (LightingFrame, SunPointAndSpotOnAFloorAgreeWithTheBrdf)
             ++checked;
         }
         EXPECT_EQ (checked, 4);
+    }
+}
+
+// The area lamp's sample sum of the light stage, and a fine numeric integral over its face.
+struct AreaLight
+{
+    Scene::Lamp lamp;
+    float range() const { return std::sqrt (lamp.power / pi / 0.010471976f) + std::max (lamp.sizeX, lamp.sizeY); }
+    float radiance() const { return lamp.power / (pi * lamp.sizeX * lamp.sizeY); }
+    float fade (float d) const
+    {
+        const float w = std::clamp (1 - std::pow (d / range(), 4.0f), 0.0f, 1.0f);
+        return w * w;
+    }
+
+    float sampleSum (Vec3 p, Vec3 v, float albedo) const
+    {
+        const bool alongRight = lamp.sizeX >= lamp.sizeY;
+        const Vec3 axis = alongRight ? lamp.right : lamp.up;
+        const float length = alongRight ? lamp.sizeX : lamp.sizeY;
+        const float centre = std::sqrt (dot (sub (lamp.position, p), sub (lamp.position, p)));
+        const int samples = std::clamp (static_cast<int> (std::ceil (2 * length / std::max (centre, 0.1f))), 1, 8);
+        const float segment = lamp.sizeX * lamp.sizeY / static_cast<float> (samples);
+        const float rs = std::sqrt (segment / pi);
+        float sum = 0;
+        for (int i = 0; i < samples; ++i)
+        {
+            const float t = (static_cast<float> (i) + 0.5f) / static_cast<float> (samples) - 0.5f;
+            const Vec3 q { lamp.position.x + axis.x * t * length, lamp.position.y + axis.y * t * length, lamp.position.z + axis.z * t * length };
+            const Vec3 l = sub (q, p);
+            const float dd = std::max (dot (l, l), segment / 4);
+            const float dist = std::sqrt (dd);
+            const Vec3 u { l.x / dist, l.y / dist, l.z / dist };
+            const float cl = -dot (u, lamp.direction);
+            if (cl <= 0)
+                continue;
+            sum += brdf ({ 0, 1, 0 }, v, u, { albedo, albedo, albedo }, 0, 0.5f, rs / (2 * dist)).x * radiance() * segment * cl / dd * fade (dist);
+        }
+        return sum;
+    }
+
+    float integral (Vec3 p, Vec3 v, float albedo) const
+    {
+        constexpr int steps = 200;
+        const float da = lamp.sizeX * lamp.sizeY / (steps * steps);
+        double sum = 0;
+        for (int i = 0; i < steps; ++i)
+            for (int j = 0; j < steps; ++j)
+            {
+                const float s = (static_cast<float> (i) + 0.5f) / steps - 0.5f, t = (static_cast<float> (j) + 0.5f) / steps - 0.5f;
+                const Vec3 q { lamp.position.x + lamp.right.x * s * lamp.sizeX + lamp.up.x * t * lamp.sizeY, lamp.position.y + lamp.right.y * s * lamp.sizeX + lamp.up.y * t * lamp.sizeY,
+                               lamp.position.z + lamp.right.z * s * lamp.sizeX + lamp.up.z * t * lamp.sizeY };
+                const Vec3 l = sub (q, p);
+                const float dd = dot (l, l);
+                const float dist = std::sqrt (dd);
+                const Vec3 u { l.x / dist, l.y / dist, l.z / dist };
+                const float cl = -dot (u, lamp.direction);
+                if (cl > 0)
+                    sum += brdf ({ 0, 1, 0 }, v, u, { albedo, albedo, albedo }, 0, 0.5f).x * radiance() * cl * da / dd * fade (dist);
+            }
+        return static_cast<float> (sum);
+    }
+};
+
+TEST_F (LightingFrame, AnAreaLampIsItsSampleSumAndFarAwayTheIntegralOfItsFace)
+{
+    struct Row
+    {
+        float height, sizeX, sizeY;
+        bool far;
+    };
+    for (const Row row : { Row { 0.8f, 2.0f, 0.1f, false }, Row { 5.0f, 0.6f, 0.3f, true } })
+    {
+        Scene scene = room (false);
+        Scene::Lamp l = lamp (2, { 0.2f, row.height, 0.3f }, { 0, -1, 0 }, 200);
+        l.right = { 1, 0, 0 };
+        l.up = { 0, 0, 1 };
+        l.sizeX = row.sizeX;
+        l.sizeY = row.sizeY;
+        scene.lamps.push_back (l);
+        draw (scene);
+        const AreaLight area { l };
+        const auto albedo8 = readTexture8 (context.functions(), renderer->gpuObjects().main.albedo.get(), width, height);
+        for (const auto& pixel : { std::pair { 80, 30 }, std::pair { 60, 40 }, std::pair { 100, 25 } })
+        {
+            const Vec3 p = floorPointOf (pixel);
+            const Vec3 v = unit (sub (view.eye, p));
+            const float a = albedo8[(static_cast<std::size_t> (pixel.second) * width + static_cast<std::size_t> (pixel.first)) * 4] / 255.0f;
+            const float got = hdrAt (pixel).x;
+            const float sampled = area.sampleSum (p, v, a);
+            ASSERT_GT (sampled, 0.005f);
+            EXPECT_NEAR (got, sampled, 0.03f * sampled) << row.height << " at " << pixel.first << "," << pixel.second;
+            if (row.far)
+            {
+                const float integral = area.integral (p, v, a);
+                EXPECT_NEAR (got, integral, 0.03f * integral) << "far from the lamp, its samples are its face";
+            }
+        }
     }
 }
 
