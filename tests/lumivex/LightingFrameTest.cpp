@@ -528,3 +528,99 @@ TEST_F (LightingFrame, CachedPassesAreRetakenOnlyByWhatTheyDependOn)
     EXPECT_EQ (linesStarting ("retake: "), 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F (LightingFrame, TheCachedPassesLogWhatTheyFound)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void (Scene&)> build;
+        const char* lampShadows;
+        const char* bounce; // the start of the bounce line, or empty when only its emissive count is known
+        const char* probes;
+    };
+    const auto glowing = [] (Scene& scene) {
+        Scene::Material glow = material();
+        glow.emissive = { 1, 1, 1 };
+        glow.emissiveStrength = 5;
+        scene.materials.push_back (glow);
+        addDraw (scene, addMesh (scene, { quad (static_cast<std::int32_t> (scene.materials.size() - 1), 0.2f) }), lumivex::translation ({ 0.5f, 0.5f, 0.5f }));
+    };
+    const Row rows[] = {
+        { "a glowing patch", glowing, "lamp shadows: 0\n", "bounce: 1 virtual lights (1 emissive)\n", "probes 5x2x5 " },
+        { "a 19 W lamp", [] (Scene& s) { s.lamps.push_back (lamp (0, { 0, 2, 0 }, { 0, -1, 0 }, 19)); }, "lamp shadows: 0\n",
+          "bounce: 0 virtual lights (0 emissive)\n", "probes 5x2x5 " },
+        { "a sun among the lamps", [] (Scene& s) { s.lamps.push_back (lamp (3, { 0, 2, 0 }, { 0, -1, 0 }, 500)); }, "lamp shadows: 0\n",
+          "bounce: 0 virtual lights (0 emissive)\n", "probes 5x2x5 " },
+        { "two shadowed lamps and the sun",
+          [] (Scene& s) {
+              s.lamps.push_back (lamp (0, { -2, 3, 0 }, { 0, -1, 0 }, 300));
+              s.lamps.push_back (lamp (1, { 2, 3, 0 }, { 0, -1, 0 }, 150));
+              addSun (s, { 0.3f, -1, 0.2f }, 3);
+          },
+          "lamp shadows: 2\n", "", "probes 5x2x5 " },
+        { "a room of one metre",
+          [] (Scene& s) {
+              s.boundsMin = { 0, 0, 0 };
+              s.boundsMax = { 1, 1, 1 };
+          },
+          "lamp shadows: 0\n", "bounce: 0 virtual lights (0 emissive)\n", "probes 2x2x2 " },
+        { "a room of 100 m cut to 64 probes",
+          [] (Scene& s) {
+              s.boundsMin = { -50, 0, -80 };
+              s.boundsMax = { 50, 1, 80 };
+          },
+          "lamp shadows: 0\n", "bounce: 0 virtual lights (0 emissive)\n", "probes 64x2x64 " },
+    };
+    for (const Row& row : rows)
+    {
+        Scene scene = room (true);
+        row.build (scene);
+        lines.clear();
+        draw (scene);
+        EXPECT_EQ (linesStarting (row.lampShadows), 1) << row.name;
+        if (*row.bounce != 0)
+            EXPECT_EQ (linesStarting (row.bounce), 1) << row.name;
+        else
+        {
+            const auto line = std::find_if (lines.begin(), lines.end(), [] (const std::string& l) { return l.rfind ("bounce: ", 0) == 0; });
+            ASSERT_NE (line, lines.end());
+            EXPECT_NE (line->find ("(0 emissive)"), std::string::npos) << *line;
+            EXPECT_EQ (line->find ("bounce: 0 "), std::string::npos) << *line;
+        }
+        EXPECT_EQ (linesStarting (row.probes), 1) << row.name;
+        EXPECT_EQ (linesStarting ("GL error"), 0) << row.name;
+        for (const float v : hdr)
+            ASSERT_TRUE (std::isfinite (v)) << row.name;
+    }
+}
+
+TEST_F (LightingFrame, WithAFocusBoxAnyChangeOfHiddenDrawsRetakesTheReflectionProbe)
+{
+    // A floor, and a moving box of device 1 that no cached pass draws.
+    Scene scene = room (false);
+    addDraw (scene, addMesh (scene, { box (1, 0.2f) }), lumivex::translation ({ 0, 0.2f, 0 }), 1);
+    for (const bool focus : { false, true })
+    {
+        lines.clear();
+        changes = { [focus] (Renderer& r) {
+            r.drawClasses = { 0, 1 };
+            r.settings.env = true;
+            r.settings.envPosition = { 0, 1, 0 };
+            r.settings.focus = focus;
+            r.settings.focusLo = { -0.5f, 0, -0.5f };
+            r.settings.focusHi = { 0.5f, 0.5f, 0.5f };
+        } };
+        draw (scene);
+        EXPECT_EQ (linesStarting ("reflection probe: 16 px a face at 0.000 1.000 0.000\n"), 1);
+        renderer->showDevice (1);
+        renderer->showDevice (2);
+        frame();
+        EXPECT_EQ (linesStarting ("reflection probe: "), focus ? 2 : 1) << "focus " << focus;
+        EXPECT_EQ (linesStarting ("lamp shadows: "), 1) << "the other passes never drew the box";
+        EXPECT_EQ (linesStarting ("GL error"), 0);
+    }
+}
+} // namespace
