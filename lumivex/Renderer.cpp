@@ -9,6 +9,7 @@
 #include "lumivex/MatrixMath.h"
 #include "lumivex/Palette.h"
 #include "lumivex/passes/BounceLightsPass.h"
+#include "lumivex/passes/FocusMapsPass.h"
 #include "lumivex/passes/GBufferPass.h"
 #include "lumivex/passes/LampMapsPass.h"
 #include "lumivex/passes/ProbeGridPass.h"
@@ -499,9 +500,19 @@ void Renderer::retakeProbeGrid (std::int32_t key)
 
 void Renderer::drawFocusMaps()
 {
-    // The focus maps draw the springs in their depth mode, which the spring pass brings;
-    // until then no sun has a focus map and the room map shadows the tank.
     focusMaps = {};
+    if (! settings.focus)
+        return;
+    passes::SceneDraw sceneDraw (gl, sceneDrawInputs());
+    // The springs join these maps in their depth mode once the spring pass draws them.
+    const passes::FocusMapsPass::Reads reads { .scene = *scene,
+                                               .focusLo = settings.focusLo,
+                                               .focusHi = settings.focusHi,
+                                               .mapSize = settings.focusMapSize,
+                                               .springs = {} };
+    if (passes::FocusMapsPass::run (gl, programs[gl::ProgramId::shadow], sceneDraw, reads, gpu.lighting, focusMaps))
+        reflectionProbeValid = false;
+    checkGl ("focus map");
 }
 
 void Renderer::retakeReflectionProbe()

@@ -63,6 +63,8 @@ void LightingObjects::release (const Functions& gl)
     for (Texture& volume : probes)
         volume.reset (gl);
     probeBox = {};
+    for (DepthMap& map : focusMaps)
+        map.release (gl);
     envCube.reset (gl);
     envSize = 0;
     envTopLevel = 0.0f;

@@ -3,6 +3,7 @@
 #include "lumivex/ProbeGrid.h"
 #include "lumivex/Scene.h"
 #include "lumivex/gl/Handles.h"
+#include "lumivex/gl/TargetSet.h"
 
 #include <array>
 #include <cstdint>
@@ -36,6 +37,7 @@ struct LightingObjects
     Texture fallbackCube;                    ///< 1×1 cube of depth 1, compare mode on
     std::array<Texture, 6> probes;           ///< RGBA16F volumes +x, −x, +y, −y, +z, −z
     ProbeGridBox probeBox;                   ///< the grid the volumes hold
+    std::array<DepthMap, 2> focusMaps;       ///< per sun over the tank, its focus map
     Texture envCube;                         ///< the reflection probe, RGBA16F with mipmaps
     std::int32_t envSize = 0;                ///< its side, pixels
     float envTopLevel = 0.0f;                ///< log2 of its side

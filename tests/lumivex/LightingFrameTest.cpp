@@ -624,3 +624,38 @@ TEST_F (LightingFrame, WithAFocusBoxAnyChangeOfHiddenDrawsRetakesTheReflectionPr
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F (LightingFrame, ASunThatDoesNotOwnTheRoomMapCastsShadowsOnlyThroughItsFocusMap)
+{
+    // Two suns of equal power: the first owns the room map; the second shadows the floor
+    // only inside the focus box, where it has a focus map.
+    Scene scene = room (true);
+    addSun (scene, { 0.3f, -1, 0.2f }, 3);
+    Scene::Lamp second = lamp (3, {}, { -0.3f, -1, 0.2f }, 3);
+    second.name = "second sun";
+    scene.suns = { scene.sun, second };
+    const Vec3 inFirstShadow { 0.7f, 0, 0.6f }, inSecondShadow { -0.7f, 0, 0.6f };
+    for (const bool focus : { false, true })
+    {
+        changes = { [focus] (Renderer& r) {
+            r.settings.focus = focus;
+            r.settings.focusLo = { -1.5f, 0, -1.5f };
+            r.settings.focusHi = { 1.5f, 1.2f, 1.5f };
+            r.settings.focusMapSize = 512;
+        } };
+        draw (scene);
+        if (focus)
+            writePicture ("lit_box_two_suns_focus.png");
+        const float first = grey (hdrAt (pixelOf (inFirstShadow)));
+        const float secondShadow = grey (hdrAt (pixelOf (inSecondShadow)));
+        ASSERT_GT (first, 0.05f);
+        if (focus)
+            EXPECT_NEAR (secondShadow / first, 1.0f, 0.15f) << "each place is in one sun's shadow";
+        else
+            EXPECT_NEAR (secondShadow / first, 2.0f, 0.3f) << "the second sun has no shadow of its own";
+        EXPECT_EQ (linesStarting ("GL error"), 0);
+    }
+}
+} // namespace
