@@ -70,3 +70,47 @@ TEST (SunView, EmptyAndFlatBoxesGiveFiniteViews)
 }
 } // namespace
 } // namespace lumivex
+
+#include "lumivex/ViewSetup.h"
+#include "lumivex/passes/LightsPass.h"
+
+namespace lumivex
+{
+namespace
+{
+TEST (LampScissor, WideSpotsTakeTheRangeBoxAndNarrowerOnesTheirCone)
+{
+    View view;
+    view.eye = { 0, 2, 10 };
+    view.dir = { 0, 0, -1 };
+    const ViewSetup setup = makeViewSetup (view, 160, 90);
+    Scene::Lamp spot;
+    spot.kind = 1;
+    spot.position = { 0, 2, 0 };
+    spot.direction = { 0, -1, 0 };
+    const auto area = [] (const passes::PixelRect& r) { return r.width * r.height; };
+
+    Scene::Lamp point = spot;
+    point.kind = 0;
+    const auto box = passes::LightsPass::lampScissor (point, 1.0f, setup.viewProj, 160, 90);
+    ASSERT_TRUE (box.has_value());
+    spot.spotAngle = 170;
+    EXPECT_EQ (passes::LightsPass::lampScissor (spot, 1.0f, setup.viewProj, 160, 90), box) << "170°: the ±range box";
+    spot.spotAngle = 155;
+    const auto wide = passes::LightsPass::lampScissor (spot, 1.0f, setup.viewProj, 160, 90);
+    spot.spotAngle = 40;
+    const auto narrow = passes::LightsPass::lampScissor (spot, 1.0f, setup.viewProj, 160, 90);
+    ASSERT_TRUE (wide && narrow);
+    // 155°: the box of a 150° cone, which spreads far wider than the range below the lamp.
+    EXPECT_NE (wide, box);
+    EXPECT_GT (wide->width, box->width);
+    EXPECT_LT (area (*narrow), area (*box));
+
+    // A lamp wholly off to the side is skipped; one by the eye covers the whole target.
+    point.position = { 100, 2, 0 };
+    EXPECT_FALSE (passes::LightsPass::lampScissor (point, 1.0f, setup.viewProj, 160, 90).has_value());
+    point.position = view.eye;
+    EXPECT_EQ (passes::LightsPass::lampScissor (point, 1.0f, setup.viewProj, 160, 90), (passes::PixelRect { 0, 0, 160, 90 }));
+}
+} // namespace
+} // namespace lumivex

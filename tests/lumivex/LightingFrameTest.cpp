@@ -659,3 +659,36 @@ TEST_F (LightingFrame, ASunThatDoesNotOwnTheRoomMapCastsShadowsOnlyThroughItsFoc
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F (LightingFrame, LampSwitchesAndTheWeakestPowerLeaveLampsOut)
+{
+    struct Row
+    {
+        float power;
+        const char* lampSwitch;
+        bool smallLamps;
+        float minLampPower;
+        bool lit;
+    };
+    // The "work" group shines at 3 % under palette 1: 500 W count as 15 W.
+    const Row rows[] = {
+        { 10, "", true, 0, true },      { 10, "", false, 0, false },    { 500, "work", true, 14, true },
+        { 500, "work", true, 16, false }, { 500, "work", false, 0, false }, { 25, "", false, 0, true },
+    };
+    for (const Row& row : rows)
+    {
+        Scene scene = room (false);
+        Scene::Lamp l = lamp (0, { 0, 1, 0.5f }, { 0, -1, 0 }, row.power);
+        l.lampSwitch = row.lampSwitch;
+        scene.lamps.push_back (l);
+        changes = { [row] (Renderer& r) {
+            r.smallLamps = row.smallLamps;
+            r.settings.minLampPower = row.minLampPower;
+        } };
+        draw (scene);
+        EXPECT_EQ (grey (hdrAt (pixelOf ({ 0, 0, 0.5f }))) > 0.0f, row.lit) << row.power << " " << row.lampSwitch << " " << row.smallLamps;
+    }
+}
+} // namespace
