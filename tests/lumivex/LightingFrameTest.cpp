@@ -692,3 +692,40 @@ TEST_F (LightingFrame, LampSwitchesAndTheWeakestPowerLeaveLampsOut)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F (LightingFrame, AMetalFloorReflectsTheRoomThroughTheReflectionProbe)
+{
+    Scene scene;
+    scene.materials = { material ({ 0.9f, 0.9f, 0.9f, 1 }), material ({ 0.1f, 0.1f, 0.1f, 1 }) };
+    scene.materials[0].metallic = 1;
+    scene.materials[0].roughness = 0.2f;
+    scene.materials[1].emissive = { 1, 1, 1 };
+    scene.materials[1].emissiveStrength = 10;
+    addDraw (scene, addMesh (scene, { quad (0, 3.0f) }), floorAt (0.5f)); // above the deck: no mirror
+    addDraw (scene, addMesh (scene, { box (1, 1.5f) }), lumivex::translation ({ 0, 2.5f, -3 }));
+    scene.boundsMin = { -3, 0, -4.5f };
+    scene.boundsMax = { 3, 4, 3 };
+    view.eye = { 0, 1, 3 };
+    view.dir = { 0, -0.25f, -1 };
+    std::vector<float> frames[2];
+    for (const bool env : { false, true })
+    {
+        changes = { [env] (Renderer& r) {
+            r.settings.env = env;
+            r.settings.envPosition = { 0, 1, 0 };
+        } };
+        draw (scene);
+        frames[env ? 1 : 0] = hdr;
+        if (env)
+            writePicture ("reflection_probe_metal_floor.png");
+    }
+    // The glowing box shows in the metal floor only through the probe.
+    const auto at = pixelOf ({ 0, 0.5f, 1 });
+    const std::size_t i = (static_cast<std::size_t> (at.second) * width + static_cast<std::size_t> (at.first)) * 4;
+    EXPECT_EQ (frames[0][i], 0.0f);
+    EXPECT_GT (frames[1][i], 1.0f);
+    EXPECT_EQ (linesStarting ("reflection probe: 16 px"), 1);
+}
+} // namespace
