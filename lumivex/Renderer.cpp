@@ -5,15 +5,44 @@
 #include "lumivex/gl/GlCheck.h"
 #include "lumivex/gl/GlEnums.h"
 #include "lumivex/gl/ToneMapTable.h"
+#include "lumivex/LightViews.h"
+#include "lumivex/MatrixMath.h"
+#include "lumivex/Palette.h"
+#include "lumivex/passes/BounceLightsPass.h"
+#include "lumivex/passes/FocusMapsPass.h"
 #include "lumivex/passes/GBufferPass.h"
+#include "lumivex/passes/LampMapsPass.h"
+#include "lumivex/passes/ProbeGridPass.h"
+#include "lumivex/passes/RoomMapPass.h"
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
+#include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace lumivex
 {
+namespace
+{
+// The cached passes' entries in the membership tables and their dirty bits.
+enum CachedPass : std::size_t
+{
+    roomMapPass = 0,
+    lampMapsPass = 1,
+    bouncePass = 2,
+    probePass = 3,
+};
+constexpr std::int32_t roomMapBit = 1;
+constexpr std::int32_t lampMapsBit = 2;
+constexpr std::int32_t bounceBit = 4;
+constexpr std::int32_t reflectionProbeBit = 8;
+constexpr float pi = 3.14159265f;
+} // namespace
+
 Renderer::Renderer (gl::Functions functions)
     : gl (functions)
 {
@@ -144,7 +173,6 @@ void Renderer::showDevice (std::int32_t device)
     if (scene == nullptr)
         return;
 
-    constexpr std::int32_t reflectionProbeBit = 8;
     std::vector<std::uint8_t> next (scene->draws.size());
     std::int32_t added = 0;
     for (std::size_t i = 0; i < next.size(); ++i)
@@ -199,24 +227,45 @@ void Renderer::render (const View& view,
     allocateTargets (size.width, size.height);
     checkGl ("before");
 
-    // The cached lighting passes (room map, lamp maps, bounce lights, probe grid) are
-    // retaken here as the dirty bits and validity flags say.
+    const std::int32_t taken = std::exchange (dirtyBits, 0);
+    std::array<double, 5> retakeMs {};
+    retakeCachedPasses (taken, retakeMs);
 
     pixelAngle = view.fov / static_cast<float> (size.width);
 
-    // The springs' table texture and the spring lamps; then the focus maps and the
-    // reflection probe.
+    // The springs' table texture and the spring lamps come here, before the focus maps.
+    const auto timed = [&] (double& ms, auto&& pass) {
+        if (taken == 0)
+            return pass();
+        gl.Finish();
+        const auto start = std::chrono::steady_clock::now();
+        pass();
+        gl.Finish();
+        ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    };
+    drawFocusMaps();
+    if (settings.env && ! reflectionProbeValid)
+        timed (retakeMs[4], [&] { retakeReflectionProbe(); });
+    if (taken != 0)
+    {
+        char line[200];
+        std::snprintf (line, sizeof line, "retake: room map %.1f ms, lamp maps %.1f, VPLs %.1f, probe grid %.1f, reflection probe %.1f\n",
+                       retakeMs[0], retakeMs[1], retakeMs[2], retakeMs[3], retakeMs[4]);
+        retakeLine = line;
+        logf ("%s", line);
+    }
     checkGl ("shadow");
 
     const ViewSetup setup = makeViewSetup (view, size.width, size.height);
 
-    // The deck's mirror view, when `mirror` is above 0, gives the mirror image.
-    const gl::Texture* mirrorImage = nullptr;
+    mirrorImage = {};
+    if (settings.mirror > 0.0f)
+        drawMirrorView (setup, size.width, size.height, view.fov);
     checkGl ("mirror");
 
     // The planets' rectangles.
 
-    mainView (gpu.main, setup, false, mirrorImage, markers, outline);
+    mainView (gpu.main, setup, false, mirrorImage.targets != nullptr ? &mirrorImage : nullptr, markers, outline);
     checkGl ("main view");
 
     // The frame's snapshot for partial frames; then bloom, the tone map and FXAA into
@@ -256,19 +305,52 @@ passes::SceneDrawInputs Renderer::sceneDrawInputs() const
 void Renderer::mainView (const Targets& targets,
                          const ViewSetup& setup,
                          bool mirror,
-                         [[maybe_unused]] const gl::Texture* mirrorImage,
+                         const passes::MirrorImage* mirrored,
                          [[maybe_unused]] const std::vector<Marker>& markers,
-                         [[maybe_unused]] const std::vector<Vec3>& outline)
+                         [[maybe_unused]] const std::vector<Vec3>& outline,
+                         std::vector<std::uint8_t>* captureMembership)
 {
     passes::SceneDraw sceneDraw (gl, sceneDrawInputs());
-    passes::GBufferPass::run (gl, programs[gl::ProgramId::gbuffer], sceneDraw, { .setup = setup, .mirror = mirror }, targets);
+    passes::GBufferPass::run (gl, programs[gl::ProgramId::gbuffer], sceneDraw,
+                              { .setup = setup, .mirror = mirror, .positions = false, .membership = captureMembership }, targets);
     checkGl ("gbuffer");
 
     passes::copyDepthForLights (gl, targets);
 
-    // The lights pass adds every sun and lamp.
+    const passes::LightsPass::Reads lights { .scene = *scene,
+                                             .setup = setup,
+                                             .mirror = mirror,
+                                             .palette = settings.palette,
+                                             .suns = settings.suns,
+                                             .lamps = settings.lamps,
+                                             .lampShadows = lampShadows,
+                                             .areaLamps = areaLamps,
+                                             .smallLamps = smallLamps,
+                                             .minLampPower = settings.minLampPower,
+                                             .areaSamples = settings.areaSamples,
+                                             .roomMap = gpu.roomMap.texture.get(),
+                                             .roomMapValid = roomMapValid,
+                                             .lighting = gpu.lighting,
+                                             .focus = focusMaps,
+                                             .sphere = gpu.lampSphere,
+                                             .cone = gpu.lampCone,
+                                             .emptyArray = gpu.emptyArray.get() };
+    passes::LightsPass::run (gl, programs[gl::ProgramId::light], lights, targets);
     checkGl ("lights");
-    // The ambient pass adds the bounce light, the reflection probe and the deck mirror.
+
+    const passes::MirrorImage none;
+    const Vec3 haze = paletteAt (settings.palette).haze;
+    const passes::AmbientPass::Reads ambient { .setup = setup,
+                                               .mirror = mirrored != nullptr ? *mirrored : none,
+                                               .mirrorStrength = settings.mirror,
+                                               .ambient = { haze.x * settings.ambient, haze.y * settings.ambient, haze.z * settings.ambient },
+                                               .bounce = settings.bounce,
+                                               .env = settings.env,
+                                               .capture = captureRunning,
+                                               .lighting = gpu.lighting,
+                                               .fallbacks = gpu.fallbacks,
+                                               .emptyArray = gpu.emptyArray.get() };
+    passes::AmbientPass::run (gl, programs[gl::ProgramId::ambient], ambient, targets);
     checkGl ("ambient");
 
     // Outside the mirror view and the captures, with planets in view: the sky keep-under
@@ -314,5 +396,191 @@ void Renderer::release()
     dirtyBits = 0;
     snapshotValid = false;
     roomMapValid = false;
+    lampMapsValid = false;
+    bounceValid = false;
+    reflectionProbeValid = false;
+    probeKey = -1;
+    bounceLights.clear();
+    focusMaps = {};
+    mirrorImage = {};
+}
+
+void Renderer::retakeCachedPasses (std::int32_t taken, std::array<double, 5>& retakeMs)
+{
+    if ((taken & roomMapBit) != 0)
+        roomMapValid = false;
+    if ((taken & lampMapsBit) != 0)
+    {
+        gpu.lighting.releaseLampMaps (gl);
+        lampMapsValid = false;
+    }
+    if ((taken & bounceBit) != 0)
+    {
+        bounceValid = false;
+        probeKey = -1;
+    }
+    if ((taken & reflectionProbeBit) != 0)
+        reflectionProbeValid = false;
+
+    const std::int32_t side = std::max (1, settings.roomMapSize);
+    if (side != gpu.roomMap.size)
+    {
+        gpu.roomMap.allocate (gl, side);
+        roomMapValid = false;
+        reflectionProbeValid = false;
+    }
+
+    const auto timed = [&] (double& ms, auto&& pass) {
+        if (taken == 0)
+            return pass();
+        gl.Finish();
+        const auto start = std::chrono::steady_clock::now();
+        pass();
+        gl.Finish();
+        ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    };
+    if (! roomMapValid)
+        timed (retakeMs[0], [&] { retakeRoomMap(); });
+    if (! lampMapsValid)
+        timed (retakeMs[1], [&] { retakeLampMaps(); });
+    if (! bounceValid)
+        timed (retakeMs[2], [&] { retakeBounceLights(); });
+    const std::int32_t key = settings.palette * 4 + (settings.suns ? 2 : 0) + (settings.emissive ? 1 : 0);
+    if (key != probeKey)
+        timed (retakeMs[3], [&] { retakeProbeGrid (key); });
+}
+
+void Renderer::retakeRoomMap()
+{
+    passes::SceneDraw sceneDraw (gl, sceneDrawInputs());
+    roomMapValid = passes::RoomMapPass::run (gl, programs[gl::ProgramId::shadow], sceneDraw, *scene, gpu.roomMap, gpu.lighting,
+                                             membership[roomMapPass]);
+    gl.BindFramebuffer (gl::FRAMEBUFFER, 0);
+}
+
+void Renderer::retakeLampMaps()
+{
+    lampMapsValid = true;
+    passes::SceneDraw sceneDraw (gl, sceneDrawInputs());
+    std::optional<passes::LampMapsPass::Focus> focus;
+    if (settings.focus)
+        focus = passes::LampMapsPass::Focus { settings.focusLo, settings.focusHi };
+    const std::size_t count = passes::LampMapsPass::run (gl, programs[gl::ProgramId::shadow], sceneDraw, *scene, settings.palette, focus,
+                                                         gpu.lighting, membership[lampMapsPass]);
+    logf ("lamp shadows: %zu\n", count);
+}
+
+void Renderer::retakeBounceLights()
+{
+    bounceValid = true;
+    captureRunning = true;
+    passes::SceneDraw capture (gl, sceneDrawInputs());
+    const passes::BounceLightsPass::Reads reads { .scene = *scene, .classes = drawClasses, .hidden = hidden, .hiddenPasses = hiddenPasses };
+    passes::BounceLightsPass::Result found = passes::BounceLightsPass::run (gl, programs[gl::ProgramId::gbuffer], capture, reads,
+                                                                            membership[bouncePass]);
+    captureRunning = false;
+    bounceLights = std::move (found.vpls);
+    logf ("bounce: %zu virtual lights (%zu emissive)\n", bounceLights.size(), found.patches);
+}
+
+void Renderer::retakeProbeGrid (std::int32_t key)
+{
+    probeKey = key;
+    const passes::ProbeGridPass::Reads reads { .scene = *scene,
+                                               .vpls = bounceLights,
+                                               .palette = settings.palette,
+                                               .suns = settings.suns,
+                                               .emissive = settings.emissive,
+                                               .workers = {} };
+    const passes::ProbeGridPass::Summary s = passes::ProbeGridPass::run (gl, reads, gpu.lighting);
+    logf ("probes %dx%dx%d in %.2f s: irradiance mean %.4f, peak %.3f W/m2; flux lamps %.0f, sun %.0f, emissive %.0f W\n",
+          s.box.n[0], s.box.n[1], s.box.n[2], s.seconds, static_cast<double> (s.mean), static_cast<double> (s.peak),
+          static_cast<double> (s.flux[0]), static_cast<double> (s.flux[1]), static_cast<double> (s.flux[2]));
+}
+
+void Renderer::drawFocusMaps()
+{
+    focusMaps = {};
+    if (! settings.focus)
+        return;
+    passes::SceneDraw sceneDraw (gl, sceneDrawInputs());
+    // The springs join these maps in their depth mode once the spring pass draws them.
+    const passes::FocusMapsPass::Reads reads { .scene = *scene,
+                                               .focusLo = settings.focusLo,
+                                               .focusHi = settings.focusHi,
+                                               .mapSize = settings.focusMapSize,
+                                               .springs = {} };
+    if (passes::FocusMapsPass::run (gl, programs[gl::ProgramId::shadow], sceneDraw, reads, gpu.lighting, focusMaps))
+        reflectionProbeValid = false;
+    checkGl ("focus map");
+}
+
+void Renderer::retakeReflectionProbe()
+{
+    reflectionProbeValid = true;
+    const std::int32_t side = std::max (16, settings.envFaceSize);
+    gl::LightingObjects& lighting = gpu.lighting;
+    if (! lighting.envCube || lighting.envSize != side)
+    {
+        lighting.envCube.create (gl);
+        gl.BindTexture (gl::TEXTURE_CUBE_MAP, lighting.envCube.get());
+        for (gl::GLenum face = 0; face < 6; ++face)
+            gl.TexImage2D (gl::TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, static_cast<gl::GLint> (gl::RGBA16F), side, side, 0, gl::RGBA, gl::FLOAT, nullptr);
+        gl.TexParameteri (gl::TEXTURE_CUBE_MAP, gl::TEXTURE_MIN_FILTER, static_cast<gl::GLint> (gl::LINEAR_MIPMAP_LINEAR));
+        gl.TexParameteri (gl::TEXTURE_CUBE_MAP, gl::TEXTURE_MAG_FILTER, static_cast<gl::GLint> (gl::LINEAR));
+        for (const gl::GLenum wrap : { gl::TEXTURE_WRAP_S, gl::TEXTURE_WRAP_T, gl::TEXTURE_WRAP_R })
+            gl.TexParameteri (gl::TEXTURE_CUBE_MAP, wrap, static_cast<gl::GLint> (gl::CLAMP_TO_EDGE));
+        lighting.envSize = side;
+    }
+    gl.Enable (gl::TEXTURE_CUBE_MAP_SEAMLESS);
+
+    Targets faces;
+    faces.allocate (gl, side, side);
+    captureRunning = true;
+    membership[probePass].assign (scene->draws.size(), 0);
+    const std::vector<Marker> noMarkers;
+    const std::vector<Vec3> noOutline;
+    for (std::int32_t face = 0; face < 6; ++face)
+    {
+        ViewSetup setup;
+        setup.viewMatrix = cubeFaceView (settings.envPosition, face);
+        setup.projection = squarePerspective (pi / 2, 0.01f, 400.0f);
+        setup.viewProj = multiply (setup.projection, setup.viewMatrix);
+        setup.invViewProj = inverse (setup.viewProj);
+        setup.eye = settings.envPosition;
+        mainView (faces, setup, false, nullptr, noMarkers, noOutline, &membership[probePass]);
+        gl.BindFramebuffer (gl::READ_FRAMEBUFFER, faces.hdrOnly.get());
+        gl.BindTexture (gl::TEXTURE_CUBE_MAP, lighting.envCube.get());
+        gl.CopyTexSubImage2D (gl::TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<gl::GLenum> (face), 0, 0, 0, 0, 0, side, side);
+    }
+    captureRunning = false;
+    gl.BindTexture (gl::TEXTURE_CUBE_MAP, lighting.envCube.get());
+    gl.GenerateMipmap (gl::TEXTURE_CUBE_MAP);
+    gl.BindTexture (gl::TEXTURE_CUBE_MAP, 0);
+    lighting.envTopLevel = std::log2 (static_cast<float> (side));
+    gl.BindFramebuffer (gl::FRAMEBUFFER, 0);
+    faces.release (gl);
+    logf ("reflection probe: %d px a face at %.3f %.3f %.3f\n", side, static_cast<double> (settings.envPosition.x),
+          static_cast<double> (settings.envPosition.y), static_cast<double> (settings.envPosition.z));
+}
+
+void Renderer::drawMirrorView (const ViewSetup& mainSetup, std::int32_t renderWidth, std::int32_t renderHeight, float fov)
+{
+    // World points are mirrored in the deck (y = 0) before the main view sees them.
+    ViewSetup mirrored = mainSetup;
+    mirrored.viewMatrix = multiply (mainSetup.viewMatrix, scaling ({ 1.0f, -1.0f, 1.0f }));
+    mirrored.viewProj = multiply (mirrored.projection, mirrored.viewMatrix);
+    mirrored.invViewProj = inverse (mirrored.viewProj);
+    mirrored.eye = { mainSetup.eye.x, -mainSetup.eye.y, mainSetup.eye.z };
+    mainView (gpu.mirror, mirrored, true, nullptr, {}, {});
+
+    mirrorImage.targets = &gpu.mirror;
+    mirrorImage.invViewProj = mirrored.invViewProj;
+    const float aspect = static_cast<float> (renderHeight) / static_cast<float> (renderWidth);
+    mirrorImage.pixelsPerRadian = static_cast<float> (gpu.mirror.height) / (2.0f * std::tan (fov / 2.0f) * aspect);
+    gl.BindTexture (gl::TEXTURE_2D, gpu.mirror.hdr.get());
+    gl.GenerateMipmap (gl::TEXTURE_2D);
+    gl.TexParameteri (gl::TEXTURE_2D, gl::TEXTURE_MIN_FILTER, static_cast<gl::GLint> (gl::LINEAR_MIPMAP_LINEAR));
+    gl.BindTexture (gl::TEXTURE_2D, 0);
 }
 } // namespace lumivex

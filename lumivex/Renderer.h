@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumivex/Log.h"
+#include "lumivex/ProbeGrid.h"
 #include "lumivex/SceneBatches.h"
 #include "lumivex/Scene.h"
 #include "lumivex/SpringSet.h"
@@ -9,6 +10,8 @@
 #include "lumivex/gl/Functions.h"
 #include "lumivex/gl/GpuObjects.h"
 #include "lumivex/gl/ProgramSet.h"
+#include "lumivex/passes/AmbientPass.h"
+#include "lumivex/passes/LightsPass.h"
 #include "lumivex/passes/SceneDraw.h"
 
 #include <array>
@@ -198,8 +201,17 @@ private:
 
     // Frame steps.
     void allocateTargets (std::int32_t width, std::int32_t height);
-    void mainView (const Targets& targets, const ViewSetup& setup, bool mirror, const gl::Texture* mirrorImage,
-                   const std::vector<Marker>& markers, const std::vector<Vec3>& outline);
+    void mainView (const Targets& targets, const ViewSetup& setup, bool mirror, const passes::MirrorImage* mirrorImage,
+                   const std::vector<Marker>& markers, const std::vector<Vec3>& outline,
+                   std::vector<std::uint8_t>* captureMembership = nullptr);
+    void retakeCachedPasses (std::int32_t takenBits, std::array<double, 5>& retakeMs);
+    void retakeRoomMap();
+    void retakeLampMaps();
+    void retakeBounceLights();
+    void retakeProbeGrid (std::int32_t key);
+    void drawFocusMaps();
+    void retakeReflectionProbe();
+    void drawMirrorView (const ViewSetup& mainSetup, std::int32_t renderWidth, std::int32_t renderHeight, float fov);
     [[nodiscard]] passes::SceneDrawInputs sceneDrawInputs() const;
 
     gl::Functions gl;
@@ -215,6 +227,13 @@ private:
     bool captureRunning = false;        // a capture (probe face, bounce light) is being drawn
     float pixelAngle = 0.0f;            // the view's fov over the render width, radians
     bool roomMapValid = false;          // the room's sun shadow map is current
+    bool lampMapsValid = false;         // the lamp maps are current
+    bool bounceValid = false;           // the bounce lights are current
+    bool reflectionProbeValid = false;  // the reflection probe is current
+    std::int32_t probeKey = -1;         // palette × 4 + 2 × suns + emissive of the probe grid held
+    std::vector<Vpl> bounceLights;      // the VPLs the probe grid is computed from
+    passes::FocusMaps focusMaps;        // the suns' focus maps of this frame
+    passes::MirrorImage mirrorImage;    // the deck mirror's image of this frame
     bool snapshotValid = false;         // a full frame has been drawn since the programs were built
     mutable std::thread::id glThread;   // the thread of the first GL entry point
 };

@@ -12,6 +12,7 @@ void GpuObjects::release (const Functions& gl)
     emptyArray.reset (gl);
     toneMap.reset (gl);
     roomMap.release (gl);
+    lighting.release (gl);
     lampSphere.release (gl);
     lampCone.release (gl);
     puck.release (gl);

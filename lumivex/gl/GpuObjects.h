@@ -2,6 +2,7 @@
 
 #include "lumivex/gl/GpuTimer.h"
 #include "lumivex/gl/Handles.h"
+#include "lumivex/gl/LightingObjects.h"
 #include "lumivex/gl/MeshBuffers.h"
 #include "lumivex/gl/SceneBuffers.h"
 #include "lumivex/gl/TargetSet.h"
@@ -24,6 +25,7 @@ struct GpuObjects
     GLuint sky = 0;                ///< the sky: an entry of the linear cache, 0 when none
     std::vector<GLuint> planetMaps; ///< per planet, an entry of the sRGB cache, 0 when none
     DepthMap roomMap;              ///< the room's sun shadow map
+    LightingObjects lighting;      ///< lamp maps, probe grid and reflection probe
     PositionMesh lampSphere;       ///< lamp volume of point lamps and wide spots
     PositionMesh lampCone;         ///< lamp volume of spots
     IndexedMesh puck;              ///< the marker puck

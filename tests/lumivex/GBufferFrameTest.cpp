@@ -43,12 +43,18 @@ protected:
 
     void TearDown() override { gle::resetGlCheckCountdown(); }
 
-    // A renderer on `table` with small shadow maps whose log goes to `lines`.
+    // A renderer on `table` with small shadow maps whose log goes to `lines`. Only the
+    // G-buffer adds to the lit image: no light, no ambient, no mirror view.
     std::unique_ptr<Renderer> makeRenderer (const Functions& table)
     {
         auto renderer = std::make_unique<Renderer> (table);
         renderer->settings.roomMapSize = 256;
         renderer->settings.focusMapSize = 256;
+        renderer->settings.suns = false;
+        renderer->settings.lamps = false;
+        renderer->settings.ambient = 0.0f;
+        renderer->settings.bounce = 0.0f;
+        renderer->settings.mirror = 0.0f;
         renderer->log = [this] (const std::string& line) { lines.push_back (line); };
         return renderer;
     }

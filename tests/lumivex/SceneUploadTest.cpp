@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 
@@ -281,11 +283,37 @@ TEST_F (SceneUpload, ReleaseDeletesEveryObjectTheUploadAndTheFramesMade)
     addDraw (scene, mesh);
     addDraw (scene, mesh);
     addDraw (scene, mesh, lumivex::identityMatrix(), 2);
+    // Lights that make every cached pass: the room map, a cube and a 2D lamp map, a fine
+    // map of an area lamp by the focus box, focus maps, bounce captures, the probe grid's
+    // volumes and the reflection probe.
+    scene.sunOn = true;
+    scene.sun.kind = 3;
+    scene.sun.direction = { 0, -1, 0.2f };
+    scene.sun.power = 2;
+    for (const std::int32_t kind : { 0, 1, 2 })
+    {
+        Scene::Lamp lamp;
+        lamp.kind = kind;
+        lamp.position = { 0.5f * static_cast<float> (kind), 1.5f, 0.5f };
+        lamp.direction = { 0, -1, 0 };
+        lamp.right = { 1, 0, 0 };
+        lamp.up = { 0, 0, 1 };
+        lamp.sizeX = lamp.sizeY = 0.2f;
+        lamp.power = 200;
+        scene.lamps.push_back (lamp);
+    }
+    scene.boundsMin = { -1, -1, -1 };
+    scene.boundsMax = { 1, 1, 1 };
 
     gle::Functions gl = context.functions();
     trackObjects (gl);
     auto renderer = makeRenderer (gl);
     renderer->drawClasses = { 0, 1 };
+    renderer->settings.env = true;
+    renderer->settings.envFaceSize = 16;
+    renderer->settings.focus = true;
+    renderer->settings.focusLo = { -0.5f, 0, -0.5f };
+    renderer->settings.focusHi = { 0.5f, 1, 0.5f };
     ASSERT_TRUE (renderer->upload (scene, sources)) << renderer->problems;
     renderer->showDevice (1);
     renderer->render ({}, 64, 48, context.framebuffer(), {}, {});
@@ -294,6 +322,9 @@ TEST_F (SceneUpload, ReleaseDeletesEveryObjectTheUploadAndTheFramesMade)
     renderer->render ({}, 64, 48, context.framebuffer(), {}, {});
     EXPECT_GT (objectsMade(), 40u);
     EXPECT_FALSE (aliveObjects().empty());
+    const auto logged = [&] (const std::string& line) { return std::find (lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE (logged ("lamp shadows: 3\n")) << "a cube, a 2D map and a fine map";
+    EXPECT_TRUE (logged ("reflection probe: 16 px a face at 0.000 0.000 0.000\n"));
 
     renderer->release();
     EXPECT_EQ (aliveObjects(), "");
