@@ -683,10 +683,12 @@ void VersionBadge::Panel::placeMark (juce::Rectangle<int> header)
 {
     const int room = header.getWidth() - 26;
     int height = 77;
-    while (height > 25 && mark->idealWidth (height) > room)
+    while (height > 25 && mark->layoutFor ((float) height).icon.getRight() + 0.13f * mark->layoutFor ((float) height).contentHeight > (float) room)
         --height;
-    const int width = juce::jmin (mark->idealWidth (height), header.getWidth());
     const auto layout = mark->layoutFor ((float) height);
+    // The icon is drawn a little larger than its square (its artwork spans the square), so
+    // the mark gets room past the square's right edge as well as the logo's left inset.
+    const int width = juce::jmin ((int) std::ceil (layout.icon.getRight() + layout.contentHeight * 0.13f), header.getWidth());
     const float textCentre = layout.textX + juce::jmax (layout.makerWidth, layout.productWidth) * 0.5f;
     int x = juce::roundToInt ((float) header.getCentreX() - textCentre);
     x = juce::jmin (x, header.getRight() - 26 - width);
