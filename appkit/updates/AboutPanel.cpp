@@ -573,6 +573,19 @@ juce::StringArray VersionBadge::Panel::shownTexts() const
     return texts;
 }
 
+juce::StringArray VersionBadge::Panel::linkUrls() const
+{
+    juce::StringArray urls;
+    for (const auto& row : rows)
+        for (const auto& cell : row->cells)
+            if (const auto* link = dynamic_cast<const Link*> (cell.get()))
+                urls.add (link->urlText());
+    for (const auto* link : { productPageLink.get(), makerLink.get(), download.get(), support.get() })
+        if (link != nullptr)
+            urls.add (link->urlText());
+    return urls;
+}
+
 std::vector<juce::StringArray> VersionBadge::Panel::rowTexts() const
 {
     std::vector<juce::StringArray> out;

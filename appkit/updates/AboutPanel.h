@@ -90,6 +90,10 @@ public:
     /** Every text the panel shows in a label, a link or a button, top to bottom. */
     [[nodiscard]] juce::StringArray shownTexts() const;
 
+    /** The URL of every link, table links first, then the product page, maker, Download
+        and support links that exist. */
+    [[nodiscard]] juce::StringArray linkUrls() const;
+
     /** The cell texts of each table row. */
     [[nodiscard]] std::vector<juce::StringArray> rowTexts() const;
 

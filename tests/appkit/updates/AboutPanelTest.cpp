@@ -214,6 +214,39 @@ TEST_F (AboutPanelTest, BuildStampTableAndCopy)
     EXPECT_EQ (panel.supportPageUrl(), "https://quorvane.com/feed-the-quorvane?from=verdell&platform=linux&format=standalone");
 }
 
+TEST_F (AboutPanelTest, RowsWithARepositoryLinkTheirTagAndCommit)
+{
+    auto checker = makeChecker();
+    auto config = badgeConfig();
+    config.dirty = true;
+    config.coreVersion = "v0.7.0-3-gdeadbee";
+    config.coreRepository = "quorvane/space-core";
+    config.components = { { "lumivex", "verdell-pin-2", "quorvane/lumivex", "gfeedbac", "local" } };
+    config.supportUrl = "https://quorvane.com/feed?x=1";
+    VersionBadge badge (*checker, config, "VST3");
+    Panel panel (badge, badge.getConfig(), "VST3", nullptr, "en");
+
+    const auto rows = panel.rowTexts();
+    ASSERT_EQ (rows.size(), 3u);
+    EXPECT_EQ (rows[0][2], "dirty");
+    EXPECT_EQ (rows[1][0], "core") << "the core row's name loses its trailing space";
+    EXPECT_EQ (rows[1][1], "v0.7.0");
+    EXPECT_EQ (rows[1][3], "gdeadbee");
+    EXPECT_EQ (rows[2][2], "local");
+    EXPECT_EQ (rows[2][3], "gfeedbac");
+
+    const juce::StringArray expected {
+        "https://github.com/quorvane/space-core/releases/tag/v0.7.0",
+        "https://github.com/quorvane/space-core/commit/deadbee",
+        "https://github.com/quorvane/lumivex/releases/tag/verdell",
+        "https://github.com/quorvane/lumivex/commit/feedbac",
+        "https://quorvane.com/brisquel/verdell?utm_source=verdell&utm_medium=plugin",
+        "https://quorvane.com/brisquel/verdell",
+        "https://quorvane.com/feed?x=1&from=verdell&platform=linux&format=vst3",
+    };
+    EXPECT_EQ (panel.linkUrls().joinIntoString ("\n"), expected.joinIntoString ("\n"));
+}
+
 TEST_F (AboutPanelTest, SizeWithoutSupportLineOrWithANote)
 {
     auto checker = makeChecker();
