@@ -12,6 +12,8 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using brisquel::appkit::UpdateChecker;
 using brisquel::test::ScopedEnv;
@@ -110,6 +112,27 @@ TEST_F (UpdatesTest, OneStorePerProcessWhileHeld)
     first.reset();
     second.reset();
     EXPECT_FALSE (Updates::sharedStore()->started) << "a store made again starts afresh";
+}
+
+TEST_F (UpdatesTest, OneStoreFromManyThreads)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<std::shared_ptr<Updates::Store>> seen (8);
+        std::vector<std::thread> threads;
+        std::atomic<bool> go { false };
+        for (size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back ([&seen, &go, i] {
+                while (! go.load())
+                    std::this_thread::yield();
+                seen[i] = Updates::sharedStore();
+            });
+        go = true;
+        for (auto& t : threads)
+            t.join();
+        for (const auto& store : seen)
+            ASSERT_EQ (store.get(), seen.front().get()) << round;
+    }
 }
 
 TEST_F (UpdatesTest, ProcessorCheckerUsesTheBuildVersionAndTheSite)
