@@ -278,6 +278,13 @@ juce::MouseEvent mouseDownAt (juce::Component& component, juce::Point<int> posit
                              at, now, 1, false);
 }
 
+juce::MouseEvent mouseEventOn (juce::Component& component)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, juce::MouseInputSource::defaultPressure,
+                             0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, {}, now, 0, false);
+}
+
 int overlaysIn (juce::Component& parent)
 {
     int count = 0;
@@ -340,4 +347,25 @@ TEST_F (AboutPanelTest, OverlayFollowsItsParentAndClosesLater)
     shortLived.reset();
     EXPECT_EQ (overlaysIn (editor), 0);
     verdell::test::pumpMessages (30);
+}
+
+TEST_F (AboutPanelTest, HoverLineShowsTheUrlUnderTheMouse)
+{
+    auto checker = makeChecker();
+    VersionBadge badge (*checker, badgeConfig(), "VST3");
+    Panel panel (badge, badge.getConfig(), "VST3", nullptr, "en");
+
+    Panel::Link* pageLink = nullptr;
+    for (auto* child : panel.getChildren())
+        if (auto* link = dynamic_cast<Panel::Link*> (child); link != nullptr && link->isVisible() && pageLink == nullptr)
+            pageLink = link;
+    ASSERT_NE (pageLink, nullptr);
+    EXPECT_EQ (pageLink->getTooltip(), "") << "links lose their default tooltip";
+
+    panel.mouseEnter (mouseEventOn (*pageLink));
+    EXPECT_EQ (panel.hoverLine(), pageLink->urlText());
+    panel.mouseExit (mouseEventOn (*pageLink));
+    EXPECT_EQ (panel.hoverLine(), "");
+    panel.mouseEnter (mouseEventOn (panel.checkButton()));
+    EXPECT_EQ (panel.hoverLine(), "") << "a button has no URL";
 }
