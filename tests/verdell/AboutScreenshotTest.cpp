@@ -3,6 +3,7 @@
 // embedded icon itself. No check touches the network.
 
 #include "appkit/updates/AboutPanel.h"
+#include "appkit/updates/VersionStamp.h"
 #include "tests/support/Screenshot.h"
 #include "verdell/AboutConfig.h"
 #include "verdell/BuildFacts.h"
@@ -119,4 +120,46 @@ TEST (AboutScreenshots, ProductIcon)
     EXPECT_GT (canvas.getPixelAt (100, 52).getAlpha(), 200);
     EXPECT_EQ (canvas.getPixelAt (100, 45).getAlpha(), 0);
     EXPECT_EQ (canvas.getPixelAt (45, 100).getAlpha(), 0);
+}
+
+TEST (AboutScreenshots, StampAndBadge)
+{
+    // The stamp without and with a known newer release, and the badge beside them.
+    juce::TemporaryFile settingsPath (".settings");
+    verdell::Updates::Store store (settingsPath.getFile());
+    UpdateChecker checker (verdell::Updates::checkerConfig (verdell::BuildFacts::versionText(), store));
+
+    Editor editor;
+    editor.setOpaque (true);
+    // The plain stamp's checker has no settings, so its 2 Hz poll can never find the key.
+    auto bare = verdell::Updates::checkerConfig (verdell::BuildFacts::versionText(), store);
+    bare.settings = {};
+    UpdateChecker bareChecker (std::move (bare));
+    brisquel::appkit::VersionStamp plain (bareChecker, "Standalone");
+    store.settings().setValue ("updateLastSeenLatest", "1.2.3");
+    brisquel::appkit::VersionStamp hinted (checker, "Standalone");
+    VersionBadge badge (checker, verdell::aboutConfig(), "Standalone");
+    for (auto* stamp : { &plain, &hinted })
+        stamp->setSize ((int) std::ceil (stamp->textWidth (stamp->fullText())) + 14, 16);
+    plain.setTopLeftPosition (20, 12);
+    hinted.setTopLeftPosition (20, 40);
+    badge.setBounds (20, 68, 200, 36);
+    editor.addAndMakeVisible (plain);
+    editor.addAndMakeVisible (hinted);
+    editor.addAndMakeVisible (badge);
+    verdell::test::showOnDesktop (editor, { 30, 30, 260, 120 });
+    juce::String error;
+    const auto image = verdell::test::captureWindow (editor, &error);
+    ASSERT_TRUE (image.isValid()) << error;
+    EXPECT_NE (verdell::test::writePng (image, "about_stamp_and_badge"), juce::File());
+    editor.removeFromDesktop();
+
+    EXPECT_TRUE (hinted.showsNewerRelease());
+    EXPECT_TRUE (verdell::test::regionDiffers (image, plain.getBounds(), backdrop, 30));
+    EXPECT_TRUE (verdell::test::regionDiffers (image, badge.getBounds(), backdrop, 60));
+    // The warm dot sits left of the hinted stamp's text.
+    const float textLeft = (float) hinted.getWidth() - hinted.textWidth (hinted.shownText());
+    const juce::Rectangle<int> dot (hinted.getX() + (int) textLeft - 10, hinted.getBounds().getCentreY() - 4, 8, 8);
+    EXPECT_TRUE (verdell::test::regionDiffers (image, dot, backdrop, 10));
+    EXPECT_FALSE (verdell::test::regionDiffers (image, dot.translated (0, -28), backdrop, 10)) << "no dot without a newer release";
 }
