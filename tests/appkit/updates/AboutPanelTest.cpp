@@ -4,6 +4,7 @@
 
 #include "appkit/updates/AboutPanel.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -368,4 +369,51 @@ TEST_F (AboutPanelTest, HoverLineShowsTheUrlUnderTheMouse)
     EXPECT_EQ (panel.hoverLine(), "");
     panel.mouseEnter (mouseEventOn (panel.checkButton()));
     EXPECT_EQ (panel.hoverLine(), "") << "a button has no URL";
+}
+
+TEST_F (AboutPanelTest, DailyToggleReadsAndWritesTheSwitch)
+{
+    settings->setValue ("updateAutoCheck", false);
+    auto checker = makeChecker();
+    VersionBadge badge (*checker, badgeConfig(), "VST3");
+    Panel panel (badge, badge.getConfig(), "VST3", nullptr, "en");
+    EXPECT_FALSE (panel.dailyToggle().getToggleState());
+
+    panel.dailyToggle().triggerClick();
+    verdell::test::pumpUntil ([&panel] { return panel.dailyToggle().getToggleState(); }, 2000);
+    EXPECT_TRUE (settings->getBoolValue ("updateAutoCheck", false));
+    EXPECT_TRUE (juce::PropertiesFile (settingsPath.getFile(), {}).getBoolValue ("updateAutoCheck", false)) << "saved";
+    EXPECT_EQ (requests.load(), 0) << "the switch starts no check";
+}
+
+TEST_F (AboutPanelTest, CallOutHoldsAPanelWithoutClose)
+{
+    auto checker = makeChecker();
+    juce::Component window;
+    VersionBadge badge (*checker, badgeConfig(), "VST3");
+    window.addAndMakeVisible (badge);
+    badge.setBounds (20, 20, 100, 30);
+    verdell::test::showOnDesktop (window, { 40, 40, 900, 700 });
+
+    // A click on the badge itself opens the call-out, later.
+    badge.mouseUp (mouseDownAt (badge, { 10, 10 }));
+    juce::CallOutBox* box = nullptr;
+    verdell::test::pumpUntil ([&] {
+        for (auto* child : window.getChildren())
+            if (auto* b = dynamic_cast<juce::CallOutBox*> (child))
+                box = b;
+        return box != nullptr;
+    }, 2000);
+    ASSERT_NE (box, nullptr);
+    Panel* panel = nullptr;
+    for (auto* child : box->getChildren())
+        if (auto* p = dynamic_cast<Panel*> (child))
+            panel = p;
+    ASSERT_NE (panel, nullptr);
+    EXPECT_FALSE (panel->closeButton().isVisible());
+    EXPECT_EQ (badge.overlay(), nullptr);
+
+    box->dismiss();
+    verdell::test::pumpMessages (50);
+    window.removeFromDesktop();
 }
