@@ -1,6 +1,9 @@
 #include "verdell/VerdellProcessor.h"
 
+#include "verdell/BuildFacts.h"
 #include "verdell/Diagnostics.h"
+
+#include "appkit/support/ThreadRules.h"
 
 #include <algorithm>
 #include <chrono>
@@ -137,6 +140,25 @@ double VerdellProcessor::getTailLengthSeconds() const
 {
     constexpr double ringOut = 0.1;
     return 2.0 * (double) raw.snapshot().decay + ringOut;
+}
+
+brisquel::appkit::UpdateChecker& VerdellProcessor::updateChecker()
+{
+    return updatesHolder().checker();
+}
+
+void VerdellProcessor::checkForUpdatesDaily()
+{
+    updatesHolder().checkDaily();
+}
+
+Updates& VerdellProcessor::updatesHolder()
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    // Built whole before it takes the slot, so a failure half-way leaves the slot empty.
+    if (updates == nullptr)
+        updates = std::make_unique<Updates> (BuildFacts::versionText());
+    return *updates;
 }
 
 juce::AudioProcessorEditor* VerdellProcessor::createEditor()

@@ -102,6 +102,12 @@ public:
     /** The kept-frame slot the editor moves frames in and out of (message thread). */
     [[nodiscard]] KeptFrame& getKeptFrame() noexcept { return keptFrame; }
 
+    /** The update checker, made with the process's update store on first use (message thread). */
+    [[nodiscard]] brisquel::appkit::UpdateChecker& updateChecker();
+    /** Starts the daily automatic update check when it is due; every editor opening asks
+        (message thread). */
+    void checkForUpdatesDaily();
+
     /** A closing tank view hands over a kick it still holds; the timer releases it later. */
     void kickToTimer (double viewNow);
     /** A new editor takes the kick back from the timer. */
@@ -125,6 +131,9 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
     void timerCallback() override;
+
+    /** The update holder, made on first use. */
+    Updates& updatesHolder();
 
     /** Applies the kick value a restored state carries, without striking. */
     void applyRestoredKick (float value);
