@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -17,76 +18,87 @@ using verdell::view::Room;
 
 TEST (RoomStress, ThreadsTakeAndDropTheRoomAndRequestAndReleaseItsTextures)
 {
-    auto options = verdell::test::roomOptions (verdell::test::setsOf (verdell::test::makeTinyRoom()));
+    std::atomic<int> decodes { 0 }, decodesUndone { 0 }, roomFileReads { 0 };
+    auto options = verdell::test::roomOptions (verdell::test::setsOf (verdell::test::makeTinyRoom(), [&] (std::string_view name)
+    {
+        if (name == "verdell_room.bin")
+            ++roomFileReads; // once by each load, once by each decode
+    }));
     options.beforeImage = [] (std::size_t, const std::function<bool()>&)
     { std::this_thread::sleep_for (std::chrono::microseconds (300)); };
+    options.afterDecode = [&] (const std::string&, bool decoded)
+    {
+        ++decodes;
+        decodesUndone += decoded ? 0 : 1;
+    };
 
-    constexpr int threadCount = 6;
-    constexpr int steps = 400;
+    // Each thread holds the room for short sessions, so that at times every holder has let
+    // go and the room is torn down, often with a decode running, while others make anew.
+    constexpr int threadCount = 4;
+    constexpr int sessions = 500;
     std::atomic<int> wrongStates { 0 }, missingPixels { 0 }, decodedSeen { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < threadCount; ++t)
         threads.emplace_back ([&, t]
         {
             verdell::test::Random random (0x5eed + static_cast<std::uint64_t> (t));
-            std::shared_ptr<Room> room;
-            int held = 0;
-            for (int step = 0; step < steps; ++step)
+            for (int session = 0; session < sessions; ++session)
             {
-                if (room == nullptr)
-                    room = Room::shared (options);
-                switch (random.below (8))
+                const auto room = Room::shared (options);
+                int held = 0;
+                const auto actions = 1 + random.below (12);
+                for (std::size_t action = 0; action < actions; ++action)
                 {
-                    case 0:
-                    case 1:
+                    switch (random.below (6))
                     {
-                        const int state = room->requestTextures();
-                        ++held;
-                        if (state != Room::texturesDecoded && state != Room::texturesDecoding)
-                            ++wrongStates;
-                        break;
+                        case 0:
+                        case 1:
+                        {
+                            const int state = room->requestTextures();
+                            ++held;
+                            if (state != Room::texturesDecoded && state != Room::texturesDecoding)
+                                ++wrongStates;
+                            break;
+                        }
+                        case 2:
+                            if (held > 0)
+                            {
+                                room->releaseTextures();
+                                --held;
+                            }
+                            break;
+                        case 3:
+                            if (held > 0 && room->textureStatus() == Room::texturesDecoded)
+                            {
+                                const auto data = room->data();
+                                if (data == nullptr || ! verdell::test::allPixelsThere (data->scene))
+                                    ++missingPixels;
+                                ++decodedSeen;
+                            }
+                            break;
+                        case 4:
+                            (void) room->data();
+                            if (! room->loadError().empty() || ! room->textureError().empty())
+                                ++wrongStates;
+                            break;
+                        default:
+                            std::this_thread::sleep_for (std::chrono::microseconds (random.below (800)));
+                            break;
                     }
-                    case 2:
-                    case 3:
-                        if (held > 0)
-                        {
-                            room->releaseTextures();
-                            --held;
-                        }
-                        break;
-                    case 4:
-                        if (held > 0 && room->textureStatus() == Room::texturesDecoded)
-                        {
-                            const auto data = room->data();
-                            if (data == nullptr || ! verdell::test::allPixelsThere (data->scene))
-                                ++missingPixels;
-                            ++decodedSeen;
-                        }
-                        break;
-                    case 5:
-                        (void) room->data();
-                        if (! room->loadError().empty() || ! room->textureError().empty())
-                            ++wrongStates;
-                        break;
-                    case 6:
-                        for (; held > 0; --held)
-                            room->releaseTextures();
-                        room.reset();
-                        break;
-                    default:
-                        std::this_thread::sleep_for (std::chrono::microseconds (random.below (500)));
-                        break;
                 }
+                for (; held > 0; --held)
+                    room->releaseTextures();
+                if (random.below (2) == 0)
+                    std::this_thread::sleep_for (std::chrono::microseconds (random.below (1500)));
             }
-            for (; held > 0; --held)
-                room->releaseTextures();
         });
     for (auto& thread : threads)
         thread.join();
 
     EXPECT_EQ (wrongStates, 0);
     EXPECT_EQ (missingPixels, 0);
-    std::printf ("decoded rooms seen while held: %d\n", decodedSeen.load());
+    std::printf ("%d rooms, %d decodes (%d stopped or released before they ended), decoded rooms seen while held: %d\n",
+                 roomFileReads.load() - decodes.load(), decodes.load(), decodesUndone.load(), decodedSeen.load());
 
     // The room that comes out of it all still loads and decodes.
     const auto room = Room::shared (options);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,9 +24,14 @@ namespace
     // so all the previous thread has left to do then is to end.
     constexpr int replaceWaitMs = 1000;
 
-    /** One run of a job on a framework thread named "Verdell room". The framework's thread
-        object deletes itself once the job is done; this handle, shared by the owner and the
-        job, carries the stop request and the end. Nothing here can kill the thread. */
+    /** One run of a job on a thread of its own, named "Verdell room". The thread is
+        detached: it ends by itself once the job is done, and this handle, shared by the
+        owner and the job, carries the stop request and the end. Nothing here can kill it.
+
+        Not a framework thread object: one the owner keeps cannot outlive a bounded wait
+        without being killed or leaked, and the framework's self-deleting kind (7.0.5's
+        Thread::launch) can free itself while its starter still holds the object's lock,
+        which a short job makes happen. */
     class Loader
     {
     public:
@@ -35,14 +41,21 @@ namespace
         static std::shared_ptr<Loader> start (Job job)
         {
             auto loader = std::make_shared<Loader>();
-            const bool started = juce::Thread::launch ([loader, job = std::move (job)]() mutable
+            try
             {
-                juce::Thread::setCurrentThreadName (threadName);
-                job (*loader);
-                job = nullptr; // whatever the job co-owns goes before its end is signalled
-                loader->ended.signal();
-            });
-            return started ? loader : nullptr;
+                std::thread ([loader, job = std::move (job)]() mutable
+                {
+                    juce::Thread::setCurrentThreadName (threadName);
+                    job (*loader);
+                    job = nullptr; // whatever the job co-owns goes before its end is signalled
+                    loader->ended.signal();
+                }).detach();
+            }
+            catch (const std::system_error&)
+            {
+                return nullptr;
+            }
+            return loader;
         }
 
         /** Asks the job to stop at its next check. */

@@ -66,12 +66,15 @@ namespace
         texture.pixels.resize (pixelCount (texture) * 4);
         std::uint8_t* out = texture.pixels.data();
         for (int y = 0; y < texture.height; ++y)
-            for (int x = 0; x < texture.width; ++x, out += 4)
+        {
+            const std::uint8_t* line = bits.getLinePointer (y);
+            for (int x = 0; x < texture.width; ++x, out += 4, line += bits.pixelStride)
             {
-                const auto* pixel = reinterpret_cast<const juce::PixelARGB*> (bits.getPixelPointer (x, y));
+                const auto* pixel = reinterpret_cast<const juce::PixelARGB*> (line);
                 const auto rgba = straightFromPremultiplied (pixel->getAlpha(), pixel->getRed(), pixel->getGreen(), pixel->getBlue());
                 std::copy (rgba.begin(), rgba.end(), out);
             }
+        }
         return {};
     }
 } // namespace
