@@ -35,9 +35,9 @@ TEST (EmbeddedRoom, LoadsBuiltInAndDecodesEveryTexture)
         bytes += texture.pixels.size() + texture.floatPixels.size() * sizeof (float);
         skies += texture.isFloat ? 1 : 0;
     }
-    std::printf ("embedded room: %zu draws, %zu textures (%zu in the file), load %.3f s, decode %.3f s, %.1f MB of pixels\n",
-                 data->scene.draws.size(), data->scene.textures.size(), skies, data->loadSeconds, decodeSeconds,
-                 static_cast<double> (bytes) / 1.0e6);
+    std::printf ("embedded room: %zu draws, %zu textures (%zu in the file), load %.2f ms, decode %.2f ms, %.3f MB of pixels\n",
+                 data->scene.draws.size(), data->scene.textures.size(), skies, data->loadSeconds * 1000.0,
+                 decodeSeconds * 1000.0, static_cast<double> (bytes) / 1.0e6);
 
     room->releaseTextures();
     EXPECT_EQ (room->textureStatus(), Room::texturesDecoding);
