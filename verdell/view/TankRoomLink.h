@@ -28,18 +28,4 @@ public:
     /** Drops the references to the room and its data. */
     virtual void drop() = 0;
 };
-
-/** The link while the program has no room to load: nothing attaches, nothing fails. */
-class NoRoomLink final : public TankRoomLink
-{
-public:
-    bool attach() override { return false; }
-    [[nodiscard]] bool attached() const override { return false; }
-    [[nodiscard]] juce::String loadError() const override { return {}; }
-    int requestTextures() override { return 1; }
-    [[nodiscard]] int textureStatus() const override { return 1; }
-    void releaseTextures() override {}
-    [[nodiscard]] juce::String textureError() const override { return {}; }
-    void drop() override {}
-};
 } // namespace verdell::view

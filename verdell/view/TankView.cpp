@@ -4,6 +4,7 @@
 
 #include "appkit/support/ThreadRules.h"
 #include "verdell/Diagnostics.h"
+#include "verdell/view/NoRoomLink.h"
 
 #include <algorithm>
 
