@@ -4,6 +4,7 @@
 #include "TankViewFixture.h"
 #include "verdell/view/Fades.h"
 #include "verdell/view/StillPictures.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -246,5 +247,23 @@ TEST (TankLiveOff, TexturesAreRequestedOnceAndGivenBackWhenGlIsReady)
     rig.after (0.02);
     EXPECT_EQ (rig.room->requests, 0);
     EXPECT_EQ (rig.view->textureStatus(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST (TankRoom, TheViewAttachesTheSharedRoomOnceItHasLoaded)
+{
+    TankRig rig (0, 0, true);
+    rig.gl.drawing (0, 0);
+    rig.paint();
+    // The room loads on its own thread; the view looks for its data on every tick.
+    const bool attached = pumpUntil ([&] {
+        rig.after (1.0 / 60.0);
+        return rig.view->isLiveReady();
+    }, 60000);
+    ASSERT_TRUE (attached) << rig.view->getLiveOffReason();
+    EXPECT_TRUE (rig.view->getLiveOffReason().isEmpty());
+    EXPECT_EQ (rig.view->textureStatus(), 0) << "GL is ready, so no request is made";
 }
 } // namespace

@@ -45,6 +45,7 @@ struct FakeRoom final : view::TankRoomLink
 
     bool attach() override { return isAttached; }
     bool attached() const override { return isAttached; }
+    std::shared_ptr<const view::RoomData> data() const override { return {}; }
     juce::String loadError() const override { return {}; }
     int requestTextures() override { ++requests; return 1; }
     int textureStatus() const override { return 1; }
@@ -58,15 +59,19 @@ struct TankRig
 {
     static constexpr int width = 200, height = 100;
 
-    explicit TankRig (int model = 0, int look = 0)
+    /** With `sharedRoom` the view takes the process-wide room instead of the fake. */
+    explicit TankRig (int model = 0, int look = 0, bool sharedRoom = false)
         : processor (std::make_unique<VerdellProcessor>())
     {
-        auto fakeRoom = std::make_unique<FakeRoom>();
-        room = fakeRoom.get();
         view::TankView::Links links;
+        if (! sharedRoom)
+        {
+            auto fakeRoom = std::make_unique<FakeRoom>();
+            room = fakeRoom.get();
+            links.room = std::move (fakeRoom);
+        }
         links.clock = [this] { return t; };
         links.gl = &gl;
-        links.room = std::move (fakeRoom);
         links.displayScale = [] { return 1.0f; };
         view = std::make_unique<view::TankView> (processor->getParameterTree(), processor->getActivity(),
                                                  processor->getKickControl(), model, look, std::move (links));
@@ -116,7 +121,7 @@ struct TankRig
 
     double t = 1000.0;
     FakeGl gl;
-    FakeRoom* room = nullptr;
+    FakeRoom* room = nullptr; ///< null with the shared room
     std::unique_ptr<VerdellProcessor> processor;
     std::unique_ptr<view::TankView> view;
 };

@@ -2,10 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace verdell::view
 {
+struct RoomData;
+
 /** The tank view's way to the shared room: its data, its load error and its texture
-    requests. Message thread. */
+    requests. The program uses the process-wide room; tests put a fake in its place.
+    Message thread. */
 class TankRoomLink
 {
 public:
@@ -15,6 +20,8 @@ public:
     virtual bool attach() = 0;
     /** Whether the room's data are attached. */
     [[nodiscard]] virtual bool attached() const = 0;
+    /** The attached data, null until attached. */
+    [[nodiscard]] virtual std::shared_ptr<const RoomData> data() const = 0;
     /** The room's load error, empty while none. */
     [[nodiscard]] virtual juce::String loadError() const = 0;
     /** Adds one texture request: 0 decoded, 1 decoding, 2 failed. */

@@ -4,7 +4,7 @@
 
 #include "appkit/support/ThreadRules.h"
 #include "verdell/Diagnostics.h"
-#include "verdell/view/NoRoomLink.h"
+#include "verdell/view/SharedRoomLink.h"
 
 #include <algorithm>
 
@@ -35,7 +35,7 @@ TankView::TankView (juce::AudioProcessorValueTreeState& p, VerdellProcessor::Act
       displayScale (std::move (links.displayScale)),
       glSide (*this),
       gl (links.gl != nullptr ? *links.gl : static_cast<TankGlStatus&> (glSide)),
-      room (links.room ? std::move (links.room) : std::make_unique<NoRoomLink>())
+      room (links.room ? std::move (links.room) : std::make_unique<SharedRoomLink>())
 {
     BRISQUEL_ASSERT_MESSAGE_THREAD;
     setOpaque (false);

@@ -40,7 +40,7 @@ public:
     {
         std::function<double()> clock;          ///< the wall clock in seconds
         TankGlStatus* gl = nullptr;             ///< the GL side's state; outlives the view
-        std::unique_ptr<TankRoomLink> room;     ///< the room; none loads while it is null
+        std::unique_ptr<TankRoomLink> room;     ///< the room; the shared one when null
         std::function<float()> displayScale;    ///< physical pixels per logical pixel
     };
 
