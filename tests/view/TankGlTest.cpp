@@ -41,11 +41,15 @@ TEST (TankGl, TheViewGoesLiveOnTheHostsFramesAndKeepsItsLastPicture)
     window.addToDesktop (0);
     window.setVisible (true);
 
+    int framesWanted = 0;
+    view.onFrameWanted = [&] { ++framesWanted; };
     host.onTick = [&] { view.tick (0.0f); };
     host.attach (window, &view, view);
     ASSERT_TRUE (pumpUntil ([&] { return view.isLiveReady(); }, 20000)) << "no frames from the host";
     EXPECT_FALSE (view.isShowingStill());
+    EXPECT_GT (view.framesDrawn(), 0);
     ASSERT_TRUE (pumpUntil ([&] { return view.getStage() == Stage::live; }, 20000));
+    EXPECT_GT (framesWanted, 0) << "the fade asks for frames on the vertical blank";
     ASSERT_TRUE (pumpUntil ([&] { return view.isCaptureArmed(); }, 5000));
 
     host.detach();

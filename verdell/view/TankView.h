@@ -100,6 +100,8 @@ public:
     [[nodiscard]] double splashAlpha() const;
     /** The still for the current model and look (may be null). */
     [[nodiscard]] const juce::Image& getStill() const noexcept { return still; }
+    /** Frames the GL side has drawn, for the editor's diagnostics. */
+    [[nodiscard]] int framesDrawn() const { return gl.framesDrawn(); }
     /** The tick clock: the sum of the tick steps, seconds. */
     [[nodiscard]] double getTickClock() const noexcept { return tickClock; }
 
