@@ -1,0 +1,244 @@
+#pragma once
+
+#include "appkit/gl/GpuScene.h"
+#include "verdell/VerdellProcessor.h"
+#include "verdell/view/KeptFrameRules.h"
+#include "verdell/view/TankGlSide.h"
+#include "verdell/view/TankRoomLink.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace verdell::view
+{
+/** The editor's picture of the spring tank. On the message thread it paints the splash,
+    a still or a kept frame and runs the fades between them and the live picture; on the
+    GL thread it is the scene the GL host draws. Its parts live in one source file per
+    role: stages, pictures, kept frame, controls, motion, frame state and the GL side. */
+class TankView final : public juce::Component,
+                       public brisquel::appkit::GpuScene
+{
+public:
+    /** What the view shows: nothing yet, the splash rising, fully covered, fading out, live. */
+    enum class Stage
+    {
+        unpainted = 0,
+        rising = 1,
+        covered = 2,
+        fading = 3,
+        live = 4
+    };
+
+    /** What the view reads the time and the GL side's state from; the program's own when
+        left empty. Tests hand in a fake clock and a fake GL status. */
+    struct Links
+    {
+        std::function<double()> clock;          ///< the wall clock in seconds
+        TankGlStatus* gl = nullptr;             ///< the GL side's state; outlives the view
+        std::unique_ptr<TankRoomLink> room;     ///< the room; the shared one when null
+        std::function<float()> displayScale;    ///< physical pixels per logical pixel
+    };
+
+    /** `model` is 0 or 1 (non-zero counts as 1), `look` is clamped to 0..2. */
+    TankView (juce::AudioProcessorValueTreeState& params, VerdellProcessor::Activity& activity,
+              VerdellProcessor::KickControl& kick, int model, int look);
+    /** The same with the clock, GL status and room given. */
+    TankView (juce::AudioProcessorValueTreeState& params, VerdellProcessor::Activity& activity,
+              VerdellProcessor::KickControl& kick, int model, int look, Links links);
+    ~TankView() override;
+
+    /** The banner text as reason, when the room's textures failed to decode. */
+    std::function<void (const juce::String& reason)> onLiveOff;
+    /** The view goes while the kick is held: the press time on the tick clock. */
+    std::function<void (double pressTime)> onKickHandOver;
+    /** A gesture on a 3D control begins (true, the parameter's name) or ends (false, empty). */
+    std::function<void (bool begin, const juce::String& name)> onGesture;
+    /** A wheel step on a 3D control begins. */
+    std::function<void (const juce::String& name)> onWheelGesture;
+    /** Every vertical blank while a splash fade runs. */
+    std::function<void()> onFrameWanted;
+
+    /** Switches the tank model (0 or 1) with the splash rising over the view. */
+    void switchModel (int model);
+    /** Sets the look (clamped to 0..2), blending the camera when `animate` and live. */
+    void setLook (int look, bool animate);
+    /** Model and look at once, published once. */
+    void setModelAndLook (int model, int look, bool animate);
+    /** Straight to live; later model switches show no splash. */
+    void skipSplash();
+    /** Shows the "Live tank off" banner with `reason`; the still takes the live picture's place. */
+    void setLiveOff (const juce::String& reason);
+    /** Clears the banner, unless the room's textures failed. */
+    void clearLiveOff();
+
+    /** 0 textures ready, 1 decoding, 2 failed. */
+    [[nodiscard]] int textureStatus();
+    /** GL can draw and no texture failure was noticed. */
+    [[nodiscard]] bool isGlLive() const;
+    /** Room data attached, GL live and its first frames drawn. */
+    [[nodiscard]] bool isLiveReady() const;
+    /** The still (or the dark fill) shows in place of the live picture. */
+    [[nodiscard]] bool isShowingStill() const;
+    /** The current stage. */
+    [[nodiscard]] Stage getStage() const noexcept { return stage; }
+    /** The pending model when one is, else the current one. */
+    [[nodiscard]] int effectiveModel() const noexcept { return pendingModel >= 0 ? pendingModel : model; }
+    /** The pending look when one is, else the current one. */
+    [[nodiscard]] int effectiveLook() const noexcept { return pendingLook >= 0 ? pendingLook : look; }
+    /** The banner's reason, empty when no banner shows. */
+    [[nodiscard]] const juce::String& getLiveOffReason() const noexcept { return liveOffReason; }
+    /** Whether the still shows because no live frame came in time. */
+    [[nodiscard]] bool isStillInPlace() const noexcept { return stillFlag; }
+    /** Whether the adopted kept frame covers the view. */
+    [[nodiscard]] bool isKeptFrameShown() const noexcept { return keptFrameShown; }
+    /** The current splash overlay's alpha, 0..1. */
+    [[nodiscard]] double splashAlpha() const;
+    /** The still for the current model and look (may be null). */
+    [[nodiscard]] const juce::Image& getStill() const noexcept { return still; }
+    /** Frames the GL side has drawn, for the editor's diagnostics. */
+    [[nodiscard]] int framesDrawn() const { return gl.framesDrawn(); }
+    /** The tick clock: the sum of the tick steps, seconds. */
+    [[nodiscard]] double getTickClock() const noexcept { return tickClock; }
+
+    /** Takes `frame` for the first paint, before it only and only when valid. */
+    void adoptKeptFrame (KeptFrame frame);
+    /** Arms a capture of the live picture when it shows this model and look at rest. */
+    void requestKeptFrame();
+    /** Whether a capture is armed. */
+    [[nodiscard]] bool isCaptureArmed() const noexcept { return captureArmed.load(); }
+    /** The picture read back at context closing, converted; empty when there is none. */
+    [[nodiscard]] KeptFrame takeKeptFrame();
+    /** The adopted kept frame while no live picture replaced it; else empty. */
+    [[nodiscard]] KeptFrame returnKeptFrame();
+    /** The view's size right after the editor's first layout: captures only at that size. */
+    void setOpeningSize (int width, int height) noexcept { openingWidth = width; openingHeight = height; }
+
+    /** One editor tick; `dt` ≤ 0 measures the step from the clock. */
+    void tick (float dt);
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void onContextCreated() override;
+    void render (const brisquel::appkit::GpuFrame& frame) override;
+    void onContextClosing() override;
+    [[nodiscard]] bool wantsFrame() override;
+
+    /** Hands `pixels` over as if the GL side had read them back (the GL side and tests). */
+    void storeReadBack (ReadBack pixels);
+
+private:
+    // Stages.
+    [[nodiscard]] double now() const;
+    void firstPaint();
+    void applyModel (int newModel, bool hold);
+    void advanceStage();
+    void advanceRising (double t);
+    void advanceCovered (double t);
+    void advanceFading (double t);
+    void startBeat();
+    void stopBeat();
+    void dropKeptFrame();
+    [[nodiscard]] bool liveFramesOfThisModel() const;
+    [[nodiscard]] bool stillMustShow() const;
+    [[nodiscard]] double fadeLength() const noexcept;
+
+    // Pictures.
+    void paintPicture (juce::Graphics& g, double alpha);
+    void fadePaint (juce::Graphics& g, double alpha);
+    [[nodiscard]] float physicalScale() const;
+    void loadStill();
+
+    // Kick, gestures and the controls.
+    void releaseHeldKick();
+    void cancelInteraction();
+    void endGesture();
+    void stepControls (float dt);
+    void handOverAtDestruction();
+
+    // Spring motion.
+    void stepMotion (float dt);
+
+    // Frame state.
+    void attachRoom();
+    void syncFrameState();
+    void publish();
+    void stepFrameState (float dt);
+    void noticeTextureFailure();
+
+    juce::AudioProcessorValueTreeState& params;
+    VerdellProcessor::Activity& activity;
+    VerdellProcessor::KickControl& kick;
+    juce::RangedAudioParameter* kickParameter = nullptr;
+    int model = 0;
+    int look = 0;
+
+    std::function<double()> clock;
+    std::function<float()> displayScale;
+    TankGlSide glSide;
+    TankGlStatus& gl;
+    std::unique_ptr<TankRoomLink> room;
+    bool textureRequestHeld = false;
+
+    juce::Image still;
+
+    Stage stage = Stage::unpainted;
+    double firstPaintTime = 0.0, riseStart = 0.0, coverStart = -1.0, fadeStart = 0.0;
+    bool opaqueSplashPainted = false;
+    int pendingModel = -1, pendingLook = -1;
+    bool skipSplashes = false;
+    bool batch = false;
+
+    juce::Image splashCache;
+    int splashBuilds = 0;
+
+    bool stillFlag = false, stillPainted = false;
+
+    juce::String liveOffReason;
+    bool liveOff = false;
+    bool texturesFailedSeen = false;
+    std::string glFailure;        // guarded by lock
+    bool glFailureShown = false;
+    bool glReadySeen = false;
+
+    KeptFrame adopted;
+    bool keptFrameShown = false;
+    int openingWidth = 0, openingHeight = 0;
+    KeptFrame captureRequest;     // guarded by lock
+    KeptFrame captureResult;      // guarded by lock
+    ReadBack readBackPixels;      // guarded by lock
+    std::atomic<bool> captureArmed { false };
+
+    double lastWallTime = -1.0;
+    double tickClock = 0.0;
+    double viewClock = 0.0, lastSkyTime = 0.0;
+
+    std::unique_ptr<juce::VBlankAttachment> vblank;
+    std::atomic<bool> fadeRunning { false };
+
+    // Controls and frame state, until the 3D controls and the renderer join.
+    juce::String gestureName;
+    bool cameraHeld = false, cameraBlending = false, cameraCut = false;
+    int framesAtSwitch = 0;
+    bool framePublished = false;
+    int publishCount = 0;
+
+    brisquel::appkit::GpuFrame lastFrame; // GL thread
+
+    std::mutex lock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TankView)
+};
+} // namespace verdell::view
