@@ -115,7 +115,9 @@ std::unique_ptr<juce::XmlElement> StandaloneHolder::deviceState() const
     xml->setAttribute ("audioOutputDeviceName", setup.outputDeviceName);
     xml->setAttribute ("audioInputDeviceName", setup.inputDeviceName);
     xml->setAttribute ("audioDeviceRate", device->getCurrentSampleRate());
-    xml->setAttribute ("audioDeviceBufferSize", device->getCurrentBufferSizeSamples());
+    // The same form the manager writes for a chosen device: a default block size is left out.
+    if (device->getDefaultBufferSize() != device->getCurrentBufferSizeSamples())
+        xml->setAttribute ("audioDeviceBufferSize", device->getCurrentBufferSizeSamples());
     if (! setup.useDefaultInputChannels)
         xml->setAttribute ("audioDeviceInChans", setup.inputChannels.toString (2));
     if (! setup.useDefaultOutputChannels)
