@@ -64,15 +64,20 @@ void StandaloneContent::childBoundsChanged (juce::Component* child)
         setSize (editorComponent->getWidth(), editorComponent->getHeight() + barHeight);
 }
 
-void StandaloneContent::showOptions()
+juce::PopupMenu StandaloneContent::optionsMenu()
 {
-    BRISQUEL_ASSERT_MESSAGE_THREAD;
     juce::PopupMenu menu;
     menu.addItem (audioSettingsId, juce::String::fromUTF8 ("Audio/MIDI Settings\xe2\x80\xa6"));
     menu.addSeparator();
     menu.addItem (saveStateId, juce::String::fromUTF8 ("Save current state\xe2\x80\xa6"));
     menu.addItem (loadStateId, juce::String::fromUTF8 ("Load a saved state\xe2\x80\xa6"));
+    return menu;
+}
 
+void StandaloneContent::showOptions()
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    auto menu = optionsMenu();
     juce::Component::SafePointer<StandaloneContent> self (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&options), [self] (int id) {
         if (self == nullptr)

@@ -18,6 +18,8 @@ public:
     /** Height of the options bar. */
     static constexpr int barHeight = 28;
 
+    /** The options menu: audio and MIDI settings, saving and loading the state. */
+    [[nodiscard]] static juce::PopupMenu optionsMenu();
     /** Opens the options menu (as a click on the button does). */
     void showOptions();
     /** Opens the audio and MIDI settings in a dialog of their own. */
