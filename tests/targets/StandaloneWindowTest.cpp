@@ -58,6 +58,21 @@ TEST (StandaloneWindow, ShowsTheOptionsBarAboveTheEditor)
         // The button stands out of the bar.
         const auto bar = juce::Rectangle<int> (0, 0, 90, StandaloneContent::barHeight);
         EXPECT_TRUE (verdell::test::regionDiffers (image, bar, image.getPixelAt (200, 2), 40));
+
+        // The audio settings open in a dialog of their own over the fake interface.
+        content.showAudioSettings();
+        juce::DialogWindow* dialog = nullptr;
+        ASSERT_TRUE (verdell::test::pumpUntil ([&dialog] {
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+                if (auto* d = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                    dialog = d;
+            return dialog != nullptr;
+        }));
+        EXPECT_EQ (dialog->getName(), "Audio/MIDI Settings");
+        EXPECT_NE (dynamic_cast<juce::AudioDeviceSelectorComponent*> (dialog->getContentComponent()), nullptr);
+        // A launched dialog deletes itself once dismissed.
+        dialog->exitModalState (0);
+        EXPECT_TRUE (verdell::test::pumpUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 1; }));
     }
     folder.deleteRecursively();
 }
