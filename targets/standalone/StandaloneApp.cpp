@@ -2,6 +2,7 @@
 
 #include "targets/standalone/StandaloneHolder.h"
 #include "targets/standalone/StandaloneWindow.h"
+#include "verdell/Diagnostics.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,8 +20,8 @@ public:
     void initialise (const juce::String&) override
     {
         holder = std::make_unique<StandaloneHolder> (StandaloneHolder::Options {});
-        if (! holder->startAudio())
-            DBG ("No audio device: " << holder->lastError());
+        if (! holder->startAudio() && verdell::diagEnabled())
+            verdell::diagLog ("standalone: no audio device: " + holder->lastError());
         window = std::make_unique<StandaloneWindow> (getApplicationName(), *holder);
     }
 

@@ -3,6 +3,8 @@
 #include "appkit/support/SettingsFolder.h"
 #include "appkit/support/ThreadRules.h"
 
+#include <limits>
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace verdell::standalone
@@ -90,6 +92,8 @@ juce::File StandaloneHolder::defaultSettingsFile()
 bool StandaloneHolder::startAudio()
 {
     BRISQUEL_ASSERT_MESSAGE_THREAD;
+    if (audioStarted)
+        return devices.getCurrentAudioDevice() != nullptr;
     const auto saved = settingsFile->getXmlValue (deviceStateKey);
     error = devices.initialise (mainBusChannels (*plugin, true), mainBusChannels (*plugin, false), saved.get(), true);
     devices.addAudioCallback (this);

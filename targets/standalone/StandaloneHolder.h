@@ -39,7 +39,8 @@ public:
     [[nodiscard]] static juce::File defaultSettingsFile();
 
     /** Opens the device the settings file names, or the default one; false with the
-        manager's error text when none opened (the application still runs without one). */
+        manager's error text when none opened (the application still runs without one).
+        Once only: a second call reports whether a device is open. */
     bool startAudio();
     /** The last error text of `startAudio`. */
     [[nodiscard]] const juce::String& lastError() const noexcept { return error; }
