@@ -1,5 +1,7 @@
 #include "appkit/standalone/InputMixer.h"
 
+#include "tests/support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,5 +153,20 @@ TEST (InputMixer, RampsAdvanceWithoutOutputsAndPeaksAreTakenOnce)
     EXPECT_EQ (left[0], -1.0f);
     mixer->pick (ins, 2, outs, 3, 16);
     EXPECT_EQ (left[0], 0.0f);
+}
+
+TEST (InputMixer, TheAudioPathAllocatesNothing)
+{
+    auto mixer = startedMixer ({ Choice::single, 0, 0 });
+    Block block ({ 0.1f, 0.2f, 0.3f }, 4, 256);
+    const verdell::test::ScopedAllocationCounter counter;
+    for (const auto& choice : { Choice { Choice::pair, 0, 2 }, Choice { Choice::summed, 1, 2 }, Choice { Choice::single, 2, 2 } })
+    {
+        mixer->publish (choice.toWord());
+        for (int i = 0; i < 6; ++i)
+            block.run (*mixer);
+        (void) mixer->takePeak (1);
+    }
+    EXPECT_EQ (counter.count(), 0u);
 }
 } // namespace
