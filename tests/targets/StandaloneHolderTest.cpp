@@ -4,6 +4,8 @@
 #include "tests/support/MessageLoop.h"
 #include "verdell/VerdellProcessor.h"
 
+#include "tests/support/StubProcessor.h"
+
 #include <gtest/gtest.h>
 
 
@@ -15,11 +17,11 @@ using Entry = verdell::test::FakeAudioDeviceType::Entry;
 
 /** A stereo effect with a side-chain input, on by default, that keeps the first sample
     each of its inputs saw in the last block and passes its input through. */
-class RecordingProcessor final : public juce::AudioProcessor
+class RecordingProcessor final : public verdell::test::StubProcessor
 {
 public:
     RecordingProcessor()
-        : juce::AudioProcessor (BusesProperties()
+        : verdell::test::StubProcessor (BusesProperties()
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
                                     .withInput ("Side", juce::AudioChannelSet::stereo(), true))
@@ -32,7 +34,6 @@ public:
         preparedRate = rate;
         preparedBlock = block;
     }
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         seen.clear();
@@ -48,18 +49,6 @@ public:
             && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo())
             && (layout.inputBuses.size() < 2 || layout.inputBuses[1].isDisabled());
     }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     std::vector<float> seen;
     int blocks = 0;

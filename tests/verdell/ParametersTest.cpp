@@ -2,6 +2,8 @@
 
 #include "verdell/Parameters.h"
 
+#include "tests/support/StubProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,27 +14,12 @@ namespace
 using namespace verdell;
 
 /** The smallest processor that can own a parameter tree built from the real layout. */
-class TreeHost final : public juce::AudioProcessor
+class TreeHost final : public verdell::test::StubProcessor
 {
 public:
     TreeHost() : tree (*this, nullptr, "Verdell", params::layout()) { raw.bind (tree); }
 
     const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::RangedAudioParameter& param (const char* id) { return *tree.getParameter (id); }
 

@@ -1,6 +1,8 @@
 // The knob: drags (coarse, fine, Shift changing half way), the wheel, the double-click,
 // the inline editor, and gestures that stay balanced whatever ends the interaction.
 
+#include "tests/support/StubProcessor.h"
+
 #include "tests/support/MessageLoop.h"
 #include "tests/support/Screenshot.h"
 #include "tests/verdell/ui/StripFixture.h"
@@ -247,26 +249,11 @@ public:
     }
 };
 
-class OneParameterProcessor final : public juce::AudioProcessor
+class OneParameterProcessor final : public verdell::test::StubProcessor
 {
 public:
     OneParameterProcessor() : tree (*this, nullptr, "T", layout()) {}
     const juce::String getName() const override { return "one"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState tree;
 
