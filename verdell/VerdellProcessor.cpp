@@ -208,7 +208,10 @@ void VerdellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     tank.springs = v.springs;
     tank.lock = v.lock;
 
-    const float strength = kickRequest.take (activity);
+    // Slices after the first of a host block are no new block for the kick's deferral.
+    const bool blockStart = ! (hostBlock.open && hostBlock.sliced);
+    hostBlock.sliced = hostBlock.open;
+    const float strength = kickRequest.take (activity, blockStart);
 
     largestBlock = std::max (largestBlock, n);
     const double hostRate = getSampleRate();
@@ -255,9 +258,7 @@ void VerdellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
     }
 
-    const double wall = secondsBetween (start, Clock::now());
-    const double stages[] { dspSeconds, std::max (wall - dspSeconds, 0.0) };
-    load.push (stages, wall, n);
+    measure (dspSeconds, secondsBetween (start, Clock::now()), n);
 }
 
 void VerdellProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -289,11 +290,39 @@ void VerdellProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
     }
 
     if (prepared)
+        measure (0.0, secondsBetween (start, Clock::now()), n);
+}
+
+void VerdellProcessor::measure (double dspSeconds, double wallSeconds, int numSamples) noexcept
+{
+    if (hostBlock.open)
     {
-        const double wall = secondsBetween (start, Clock::now());
-        const double stages[] { 0.0, wall };
-        load.push (stages, wall, n);
+        hostBlock.dspSeconds += dspSeconds;
+        hostBlock.samples += std::max (numSamples, 0);
+        return;
     }
+    const double stages[] { dspSeconds, std::max (wallSeconds - dspSeconds, 0.0) };
+    load.push (stages, wallSeconds, numSamples);
+}
+
+void VerdellProcessor::beginHostBlock() noexcept
+{
+    hostBlock = HostBlock {};
+    hostBlock.open = true;
+    hostBlock.start = Clock::now();
+}
+
+void VerdellProcessor::endHostBlock() noexcept
+{
+    if (! hostBlock.open)
+        return;
+    // The whole host block's time, the wrapper's work between the slices included: that is
+    // what the host's budget pays for.
+    const double wall = secondsBetween (hostBlock.start, Clock::now());
+    const double dsp = hostBlock.dspSeconds;
+    const int samples = hostBlock.samples;
+    hostBlock = HostBlock {};
+    measure (dsp, wall, samples);
 }
 
 void VerdellProcessor::reset()
