@@ -33,7 +33,7 @@ void KickRequest::kickChanged (float value, const KickControl& controller) noexc
         kickUp.store (false);
         return;
     }
-    if (applyingRestoredKick.load())
+    if (applyingRestoredKick.load() > 0)
         return;
 
     const bool wasUp = kickUp.exchange (true);
@@ -67,12 +67,12 @@ void KickRequest::kickChanged (float value, const KickControl& controller) noexc
 
 void KickRequest::applyRestored (juce::RangedAudioParameter& kick, float value)
 {
-    applyingRestoredKick.store (true);
+    applyingRestoredKick.fetch_add (1);
     const float normalised = std::isfinite (value) ? kick.convertTo0to1 (value) : 0.0f;
     if (normalised != kick.getValue())
         kick.setValueNotifyingHost (normalised);
     kickUp.store (kick.convertFrom0to1 (kick.getValue()) > threshold);
-    applyingRestoredKick.store (false);
+    applyingRestoredKick.fetch_sub (1);
 }
 
 void KickRequest::clear (Activity& activity) noexcept

@@ -38,7 +38,7 @@ private:
     friend struct ProcessorInspector;
 
     std::atomic<bool> kickUp { false };
-    std::atomic<bool> applyingRestoredKick { false };
+    std::atomic<int> applyingRestoredKick { 0 };  // restores applying kick just now, on any thread
     std::atomic<std::uint64_t> word { 0 };
 };
 } // namespace verdell

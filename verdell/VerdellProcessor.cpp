@@ -404,6 +404,8 @@ void VerdellProcessor::parameterValueChanged (int parameterIndex, float newValue
 
 void VerdellProcessor::applyRestoredKick (float value)
 {
+    // A host's restore thread sets it at once and the message thread again when it applies
+    // the rest (then finding it in place); a kick the controller holds stays held.
     if (! kick.isHeld())
         kickRequest.applyRestored (*kickParameter, value);
 }

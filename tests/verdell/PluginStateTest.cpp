@@ -3,6 +3,7 @@
 // and state text that would run the parser's stack out.
 
 #include "tests/support/MessageLoop.h"
+#include "tests/support/Random.h"
 #include "tests/support/XmlText.h"
 #include "tests/verdell/WorkspaceFixture.h"
 
@@ -324,6 +325,78 @@ TEST (PluginState, OffTheMessageThreadParametersComeAtOnceAndTheRestLater)
     EXPECT_EQ (saveOf (*rig.processor), saved);
 }
 
+TEST (PluginState, ARestoreFromAHostThreadSetsEveryParameterAtOnceKickIncludedWithoutAStrike)
+{
+    // As a validator does it: random values, a save, other random values, a restore from the
+    // host's own thread, then every parameter read straight away. A kick the interface holds
+    // stays held.
+    const auto randomise = [] (WorkspaceRig& rig, verdell::test::Random& random)
+    {
+        for (auto* p : rig.processor->getParameters())
+            p->setValueNotifyingHost ((float) (random.next() >> 40) / (float) (1 << 24));
+    };
+    const auto plainValues = [] (WorkspaceRig& rig)
+    {
+        std::vector<float> v;
+        for (const auto* id : verdell::params::ids)
+        {
+            const auto* p = rig.params().getParameter (id);
+            v.push_back (p->convertFrom0to1 (p->getValue()));
+        }
+        return v;
+    };
+    const auto blocksStrikes = [] (WorkspaceRig& rig)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            juce::AudioBuffer<float> b (2, 256);
+            b.clear();
+            juce::MidiBuffer midi;
+            rig.processor->processBlock (b, midi);
+        }
+        return rig.processor->getActivity().read().strikes;
+    };
+    const auto kickIndex = (size_t) verdell::params::kickIndex;
+
+    for (std::uint64_t seed = 1; seed <= 24; ++seed)
+    {
+        const bool held = seed % 4 == 0;
+        SCOPED_TRACE (testing::Message() << "seed " << seed << (held ? ", kick held" : ""));
+        verdell::test::Random random (seed);
+        WorkspaceRig source;
+        randomise (source, random);
+        const auto saved = saveOf (*source.processor);
+        const auto wanted = plainValues (source);
+
+        WorkspaceRig rig;
+        rig.processor->prepareToPlay (48000.0, 256);
+        randomise (rig, random);
+        if (held)
+            rig.processor->getKickControl().strike (verdell::VerdellProcessor::clockSeconds(), 0.7f);
+        const auto strikes = blocksStrikes (rig);
+        const float heldKick = rig.get ("kick");
+
+        restoreOffThread (*rig.processor, saved);
+        auto expected = wanted;
+        if (held)
+            expected[kickIndex] = heldKick;
+        const auto expectRestored = [&] (const char* when)
+        {
+            const auto now = plainValues (rig);
+            for (size_t i = 0; i < now.size(); ++i)
+                EXPECT_NEAR (now[i], expected[i], 1e-5f * std::max (1.0f, std::abs (expected[i])))
+                    << verdell::params::ids[i] << " " << when;
+        };
+        expectRestored ("right after the restore");
+        const int changes = rig.workspace().changeCount.load();
+        ASSERT_TRUE (verdell::test::pumpUntil ([&] { return rig.workspace().changeCount.load() != changes; }));
+        expectRestored ("once the rest applied");
+        EXPECT_EQ (blocksStrikes (rig), strikes) << "a restore never strikes";
+        if (held)
+            rig.processor->getKickControl().release();
+    }
+}
+
 TEST (PluginState, OfTwoQuickRestoresOnlyTheSecondApplies)
 {
     WorkspaceRig first, second;
@@ -334,15 +407,20 @@ TEST (PluginState, OfTwoQuickRestoresOnlyTheSecondApplies)
     const auto a = saveOf (*first.processor), b = saveOf (*second.processor);
 
     WorkspaceRig rig;
-    std::vector<float> kicks;
+    std::vector<float> setAtOnce, applied;
     auto applyKick = rig.workspace().onRestoredKick;
-    rig.workspace().onRestoredKick = [&] (float k) { kicks.push_back (k); applyKick (k); };
+    rig.workspace().onRestoredKick = [&] (float k)
+    {
+        (juce::MessageManager::existsAndIsCurrentThread() ? applied : setAtOnce).push_back (k);
+        applyKick (k);
+    };
     restoreOffThread (*rig.processor, a);
     restoreOffThread (*rig.processor, b);
     EXPECT_EQ (saveOf (*rig.processor), b);
+    EXPECT_EQ (setAtOnce, (std::vector<float> { 0.5f, 0.0f })) << "each restore sets its kick at once";
 
     verdell::test::pumpMessages (100);
-    EXPECT_EQ (kicks, std::vector<float> { 0.0f }) << "one restore applied, the second";
+    EXPECT_EQ (applied, std::vector<float> { 0.0f }) << "one restore applied, the second";
     EXPECT_EQ (rig.workspace().currentPreset().index, 7);
     EXPECT_EQ (rig.workspace().history.activeRegister(), 3);
     EXPECT_EQ (saveOf (*rig.processor), b) << "published once both counted down";
