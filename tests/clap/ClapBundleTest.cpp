@@ -136,16 +136,11 @@ TEST (VerdellClapPlugin, HasOneStereoPortEachWayAndReportsLatencyAndTail)
     EXPECT_EQ (latency->get (instance.clapPlugin()), 0u);
 
     const auto tailSamples = tail->get (instance.clapPlugin());
-    if (const auto decay = instance.parameterNamed ("Decay"))
-    {
-        // The reverb rings for twice its decay plus a tenth of a second.
-        const auto seconds = 2.0 * instance.value (decay->id) + 0.1;
-        EXPECT_NEAR (static_cast<double> (tailSamples), seconds * rate, 1.0);
-    }
-    else
-    {
-        EXPECT_EQ (tailSamples, 0u); // the pass-through processor has no tail
-    }
+    const auto decay = instance.parameterNamed ("Decay");
+    ASSERT_TRUE (decay.has_value());
+    // The reverb rings for twice its decay plus a tenth of a second.
+    const auto seconds = 2.0 * instance.value (decay->id) + 0.1;
+    EXPECT_NEAR (static_cast<double> (tailSamples), seconds * rate, 1.0);
 }
 
 namespace
@@ -294,14 +289,60 @@ TEST (VerdellClapPlugin, AHostKickStrikesByHostBlocksAtItsStrength)
     }
 }
 
+TEST (VerdellClapPlugin, ListsItsTenParametersWithTheirIdsRangesDefaultsAndSteps)
+{
+    // What a host stores and shows: the ids its automation is kept under (FNV-1a of the
+    // parameter's id), the names, the plain ranges and defaults, and which take whole steps.
+    const auto idOf = [] (const char* text)
+    {
+        uint32_t hash = 2166136261u;
+        for (const char* c = text; *c != 0; ++c)
+            hash = (hash ^ static_cast<uint8_t> (*c)) * 16777619u;
+        return hash;
+    };
+    struct Row
+    {
+        const char* id;
+        const char* name;
+        double min, max, defaultValue;
+        bool stepped;
+    };
+    const Row rows[] {
+        { "decay", "Decay", 0.3, 10.0, 2.6, false },       { "tone", "Tone", 700.0, 10000.0, 10000.0, false },
+        { "tension", "Tension", 0.0, 100.0, 50.0, false }, { "dwell", "Dwell", 0.0, 100.0, 0.0, false },
+        { "predelay", "Pre-delay", 0.0, 100.0, 0.0, false }, { "lowcut", "Low cut", 60.0, 2000.0, 250.0, false },
+        { "mix", "Mix", 0.0, 100.0, 30.0, false },         { "springs", "Springs", 0.0, 2.0, 2.0, true },
+        { "kick", "Kick", 0.0, 1.0, 0.0, false },          { "lock", "Lock", 0.0, 1.0, 0.0, true },
+    };
+    ClapLibrary library (VERDELL_CLAP_BUNDLE);
+    ClapInstance instance (library, verdellId);
+    ASSERT_TRUE (instance.isReady());
+    const auto infos = instance.parameters();
+    ASSERT_EQ (infos.size(), std::size (rows));
+    for (std::size_t i = 0; i < infos.size(); ++i)
+    {
+        const auto& row = rows[i];
+        const auto& info = infos[i];
+        SCOPED_TRACE (row.id);
+        EXPECT_EQ (info.id, idOf (row.id));
+        EXPECT_STREQ (info.name, row.name);
+        EXPECT_STREQ (info.module, "");
+        const auto near = [] (double range) { return 1e-6 * std::max (1.0, range); };
+        EXPECT_NEAR (info.min_value, row.min, near (row.max));
+        EXPECT_NEAR (info.max_value, row.max, near (row.max));
+        EXPECT_NEAR (info.default_value, row.defaultValue, near (row.max));
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, row.stepped);
+        EXPECT_NE (info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
+    }
+}
+
 TEST (VerdellClapPlugin, ParameterEventsFlushAndStateCarryTheProcessorsValues)
 {
     ClapLibrary library (VERDELL_CLAP_BUNDLE);
     ClapInstance instance (library, verdellId);
     ASSERT_TRUE (instance.isReady());
     const auto infos = instance.parameters();
-    if (infos.empty())
-        GTEST_SKIP() << "the processor has no parameters yet";
+    ASSERT_EQ (infos.size(), 10u);
 
     std::set<clap_id> ids;
     for (const auto& info : infos)
@@ -437,8 +478,6 @@ TEST (VerdellClapPlugin, KeepsAStateOfANewerFormatAsItCame)
     ClapLibrary library (VERDELL_CLAP_BUNDLE);
     ClapInstance instance (library, verdellId);
     ASSERT_TRUE (instance.isReady());
-    if (instance.parameters().empty())
-        GTEST_SKIP() << "the processor has no state yet";
 
     // A later release's session: the same root, a format this one does not read.
     juce::XmlElement newer ("Verdell");

@@ -142,6 +142,96 @@ TEST (PluginState, ASavedStateRestoresIntoAFreshProcessor)
     EXPECT_EQ (saveOf (*again.processor), saved);
 }
 
+namespace
+{
+/** The first place where two XML trees differ in layout or values (numbers compared to six
+    significant digits, texts exactly), or an empty text when they agree. */
+juce::String firstDifference (const juce::XmlElement& a, const juce::XmlElement& b, const juce::String& path = {})
+{
+    const auto here = path + "/" + a.getTagName();
+    if (a.getTagName() != b.getTagName())
+        return here + ": element " + b.getTagName() + " where " + a.getTagName() + " was expected";
+    if (a.getNumAttributes() != b.getNumAttributes())
+        return here + ": " + juce::String (b.getNumAttributes()) + " attributes, " + juce::String (a.getNumAttributes()) + " expected";
+    for (int i = 0; i < a.getNumAttributes(); ++i)
+    {
+        const auto name = a.getAttributeName (i);
+        if (b.getAttributeName (i) != name)
+            return here + ": attribute " + b.getAttributeName (i) + " where " + name + " was expected";
+        const auto want = a.getAttributeValue (i), got = b.getAttributeValue (i);
+        const bool numbers = want.containsOnly ("0123456789.-") && got.containsOnly ("0123456789.-");
+        if (numbers ? std::abs (want.getDoubleValue() - got.getDoubleValue()) > 1e-6 * std::max (1.0, std::abs (want.getDoubleValue()))
+                    : want != got)
+            return here + "@" + name + ": " + got + " where " + want + " was expected";
+    }
+    if (a.getNumChildElements() != b.getNumChildElements())
+        return here + ": " + juce::String (b.getNumChildElements()) + " children, " + juce::String (a.getNumChildElements()) + " expected";
+    for (int i = 0; i < a.getNumChildElements(); ++i)
+        if (const auto d = firstDifference (*a.getChildElement (i), *b.getChildElement (i), here); d.isNotEmpty())
+            return d;
+    return {};
+}
+
+/** One PARAM child of a saved register, as it is written. */
+juce::String param (const char* id, const char* value)
+{
+    return juce::String ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>";
+}
+
+/** A state's parameters in the order the tree keeps them; kick only in the live state. */
+juce::String stateParams (const char* decay, const char* dwell, const char* mix, const char* springs, const char* tone,
+                          const char* kick = nullptr)
+{
+    return param ("decay", decay) + param ("dwell", dwell) + (kick != nullptr ? param ("kick", kick) : juce::String())
+         + param ("lock", "0") + param ("lowcut", "250") + param ("mix", mix) + param ("predelay", "0")
+         + param ("springs", springs) + param ("tension", "50") + param ("tone", tone);
+}
+} // namespace
+
+// A host keeps saved states for years: their layout is an interface, fixed here element by
+// element, so that a change that would still round-trip through this build fails.
+TEST (PluginState, ASavedStateHasItsFixedLayout)
+{
+    WorkspaceRig rig;
+    rig.processor->setDeviceAndView (0, 1);
+    rig.set ("decay", 3.0f);
+    rig.set ("kick", 0.25f);
+    auto& history = rig.workspace().history;
+    history.copyRegister (0, 2);
+    history.select (3);
+    rig.workspace().loadFactory (0);
+    history.select (1);
+    rig.set ("mix", 40.0f);
+    rig.set ("springs", 1.0f);
+    rig.tick (6);
+
+    // Register B was empty when it was selected, so it went on from D's state: the factory
+    // preset with its identity, changed by the host since.
+    const juce::String factory = "preset=\"Amp Spring\" presetKind=\"factory\" presetFile=\"Guitar/01-amp-spring.toml\"";
+    const juce::String reference = "<PresetRef decay=\"1.8\" tone=\"4500\" tension=\"50\" dwell=\"20\" predelay=\"0\""
+                                   " lowcut=\"250\" mix=\"22\" springs=\"1\"/>";
+    const auto defaults = stateParams ("3", "0", "30", "2", "10000");
+    const juce::String expected =
+        "<Verdell version=\"2\" device=\"MK-I\" view=\"B\">"
+          "<Workspace schema=\"1\" count=\"4\" active=\"1\">"
+            "<Live><Verdell " + factory + ">" + stateParams ("1.8", "20", "40", "1", "4500", "0.25") + reference + "</Verdell></Live>"
+            "<Snaps>"
+              "<Snap i=\"0\"><Verdell>" + defaults + "</Verdell></Snap>"
+              "<Snap i=\"1\"/>"
+              "<Snap i=\"2\"><Verdell>" + defaults + "</Verdell></Snap>"
+              "<Snap i=\"3\"><Verdell " + factory + ">" + stateParams ("1.8", "20", "22", "1", "4500") + reference + "</Verdell></Snap>"
+            "</Snaps>"
+          "</Workspace>"
+        "</Verdell>";
+
+    const auto saved = saveOf (*rig.processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    const auto want = juce::parseXML (expected);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_NE (want, nullptr);
+    EXPECT_EQ (firstDifference (*want, *xml), "") << xml->toString();
+}
+
 TEST (PluginState, ANewerFormatIsKeptUntilTheUserChangesSomething)
 {
     const auto newer = blobOf ("<Verdell version=\"3\" device=\"MK-I\" future=\"yes\"><Workspace count=\"9\"/></Verdell>");
