@@ -166,6 +166,7 @@ void VerdellProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     wetL.resize ((size_t) chunk, 0.0f);
     wetR.resize ((size_t) chunk, 0.0f);
     kickRequest.clear (activity);
+    hostBlock = HostBlock {};
 
     constexpr double rampSeconds = 0.02;
     rampCoefficient = 1.0 - std::exp (-1.0 / (rate * rampSeconds));
