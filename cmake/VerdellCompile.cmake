@@ -30,3 +30,16 @@ function(verdell_plugin_visibility target)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN TRUE)
 endfunction()
+
+# verdell_export_only(<module target> <C symbols...>)
+# A plug-in module exports its entry points and nothing else. Hidden visibility cannot do it
+# alone: the standard library's templates keep default visibility wherever they are
+# instantiated, and some come out GNU-unique, which keeps a module from unloading and can
+# bind to another module's copy. A version script makes every other symbol local.
+function(verdell_export_only target)
+    list(JOIN ARGN "; " symbols)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
+    file(WRITE "${script}" "{ global: ${symbols}; local: *; };\n")
+    target_link_options(${target} PRIVATE "-Wl,--version-script=${script}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
+endfunction()

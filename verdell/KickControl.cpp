@@ -27,7 +27,7 @@ void KickControl::closeGesture()
 void KickControl::arm()
 {
     BRISQUEL_ASSERT_MESSAGE_THREAD;
-    if (! held && ! gestureOpen)
+    if (! isHeld() && ! gestureOpen)
     {
         kick.beginChangeGesture();
         gestureOpen = true;
@@ -44,7 +44,7 @@ bool KickControl::strike (double time, float strength)
         return false;
     }
 
-    if (! held && ! gestureOpen)
+    if (! isHeld() && ! gestureOpen)
         kick.beginChangeGesture();
     gestureOpen = false;
 
@@ -57,7 +57,7 @@ bool KickControl::strike (double time, float strength)
     setting.store (false);
 
     pressedAt = time;
-    held = true;
+    held.store (true, std::memory_order_relaxed);
     return true;
 }
 
@@ -65,11 +65,11 @@ void KickControl::release()
 {
     BRISQUEL_ASSERT_MESSAGE_THREAD;
     closeGesture();
-    if (held)
+    if (isHeld())
     {
         setKick (0.0f);
         kick.endChangeGesture();
-        held = false;
+        held.store (false, std::memory_order_relaxed);
     }
 }
 

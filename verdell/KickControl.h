@@ -7,8 +7,9 @@
 namespace verdell
 {
 /** Drives "kick" as a momentary control inside a gesture, for the Kick pad and the tank
-    view's plunger. Message thread only, except the hold time (written by the audio thread)
-    and the setting flag (read by whichever thread delivers the parameter change). */
+    view's plunger. Message thread only, except the hold time (written by the audio thread),
+    the setting flag (read by whichever thread delivers the parameter change) and the held
+    flag (read by a host's restore thread too). */
 class KickControl
 {
 public:
@@ -26,8 +27,8 @@ public:
         with another clock. */
     void shiftPressTime (double offset);
 
-    /** Whether the controller holds "kick" up. */
-    [[nodiscard]] bool isHeld() const noexcept { return held; }
+    /** Whether the controller holds "kick" up. Any thread. */
+    [[nodiscard]] bool isHeld() const noexcept { return held.load (std::memory_order_relaxed); }
     /** When the held kick was pressed, on the holder's clock. */
     [[nodiscard]] double pressTime() const noexcept { return pressedAt; }
     /** The shortest hold the audio side needs to see a press (seconds). Any thread. */
@@ -42,7 +43,7 @@ private:
     void closeGesture();
 
     juce::RangedAudioParameter& kick;
-    bool held = false;
+    std::atomic<bool> held { false };
     bool gestureOpen = false;
     double pressedAt = 0.0;
     std::atomic<double> hold { 0.0 };

@@ -33,7 +33,7 @@ void KickRequest::kickChanged (float value, const KickControl& controller) noexc
         kickUp.store (false);
         return;
     }
-    if (applyingRestoredKick.load())
+    if (applyingRestoredKick.load() > 0)
         return;
 
     const bool wasUp = kickUp.exchange (true);
@@ -67,12 +67,12 @@ void KickRequest::kickChanged (float value, const KickControl& controller) noexc
 
 void KickRequest::applyRestored (juce::RangedAudioParameter& kick, float value)
 {
-    applyingRestoredKick.store (true);
+    applyingRestoredKick.fetch_add (1);
     const float normalised = std::isfinite (value) ? kick.convertTo0to1 (value) : 0.0f;
     if (normalised != kick.getValue())
         kick.setValueNotifyingHost (normalised);
     kickUp.store (kick.convertFrom0to1 (kick.getValue()) > threshold);
-    applyingRestoredKick.store (false);
+    applyingRestoredKick.fetch_sub (1);
 }
 
 void KickRequest::clear (Activity& activity) noexcept
@@ -82,7 +82,7 @@ void KickRequest::clear (Activity& activity) noexcept
         activity.droppedInterfaceStrikes.fetch_add (1, std::memory_order_relaxed);
 }
 
-float KickRequest::take (Activity& activity) noexcept
+float KickRequest::take (Activity& activity, bool blockStart) noexcept
 {
     std::uint64_t q = word.load (std::memory_order_acquire);
     for (;;)
@@ -92,15 +92,20 @@ float KickRequest::take (Activity& activity) noexcept
             return 0.0f;
 
         // A host request below full strength waits one block, so that a rising automation
-        // ramp strikes once, at its top; interface requests and deferred ones fire now.
-        const bool fires = strength >= 1.0f || (q & (pendingBit | interfaceBit)) != pendingBit;
+        // ramp strikes once, at its top; interface requests fire now, and deferred ones at
+        // the start of the next host block.
+        const bool fromInterface = (q & interfaceBit) != 0;
+        const bool pending = (q & pendingBit) != 0;
+        const bool fires = strength >= 1.0f || fromInterface || (! pending && blockStart);
+        if (! fires && ! pending)
+            return 0.0f;
         const std::uint64_t next = fires ? 0 : (q & ~pendingBit);
         if (! word.compare_exchange_weak (q, next, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
         if (! fires)
             return 0.0f;
 
-        activity.countStrike (strength, (q & interfaceBit) != 0);
+        activity.countStrike (strength, fromInterface);
         return strength;
     }
 }

@@ -188,6 +188,7 @@ void VerdellProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     wetL.resize ((size_t) chunk, 0.0f);
     wetR.resize ((size_t) chunk, 0.0f);
     kickRequest.clear (activity);
+    hostBlock = HostBlock {};
 
     constexpr double rampSeconds = 0.02;
     rampCoefficient = 1.0 - std::exp (-1.0 / (rate * rampSeconds));
@@ -230,7 +231,10 @@ void VerdellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     tank.springs = v.springs;
     tank.lock = v.lock;
 
-    const float strength = kickRequest.take (activity);
+    // Slices after the first of a host block are no new block for the kick's deferral.
+    const bool blockStart = ! (hostBlock.open && hostBlock.sliced);
+    hostBlock.sliced = hostBlock.open;
+    const float strength = kickRequest.take (activity, blockStart);
 
     largestBlock = std::max (largestBlock, n);
     const double hostRate = getSampleRate();
@@ -277,9 +281,7 @@ void VerdellProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
     }
 
-    const double wall = secondsBetween (start, Clock::now());
-    const double stages[] { dspSeconds, std::max (wall - dspSeconds, 0.0) };
-    load.push (stages, wall, n);
+    measure (dspSeconds, secondsBetween (start, Clock::now()), n);
 }
 
 void VerdellProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -311,11 +313,39 @@ void VerdellProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
     }
 
     if (prepared)
+        measure (0.0, secondsBetween (start, Clock::now()), n);
+}
+
+void VerdellProcessor::measure (double dspSeconds, double wallSeconds, int numSamples) noexcept
+{
+    if (hostBlock.open)
     {
-        const double wall = secondsBetween (start, Clock::now());
-        const double stages[] { 0.0, wall };
-        load.push (stages, wall, n);
+        hostBlock.dspSeconds += dspSeconds;
+        hostBlock.samples += std::max (numSamples, 0);
+        return;
     }
+    const double stages[] { dspSeconds, std::max (wallSeconds - dspSeconds, 0.0) };
+    load.push (stages, wallSeconds, numSamples);
+}
+
+void VerdellProcessor::beginHostBlock() noexcept
+{
+    hostBlock = HostBlock {};
+    hostBlock.open = true;
+    hostBlock.start = Clock::now();
+}
+
+void VerdellProcessor::endHostBlock() noexcept
+{
+    if (! hostBlock.open)
+        return;
+    // The whole host block's time, the wrapper's work between the slices included: that is
+    // what the host's budget pays for.
+    const double wall = secondsBetween (hostBlock.start, Clock::now());
+    const double dsp = hostBlock.dspSeconds;
+    const int samples = hostBlock.samples;
+    hostBlock = HostBlock {};
+    measure (dsp, wall, samples);
 }
 
 void VerdellProcessor::reset()
@@ -397,6 +427,8 @@ void VerdellProcessor::parameterValueChanged (int parameterIndex, float newValue
 
 void VerdellProcessor::applyRestoredKick (float value)
 {
+    // A host's restore thread sets it at once and the message thread again when it applies
+    // the rest (then finding it in place); a kick the controller holds stays held.
     if (! kick.isHeld())
         kickRequest.applyRestored (*kickParameter, value);
 }

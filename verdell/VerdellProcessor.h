@@ -15,6 +15,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -62,7 +63,9 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** The one program's name; hosts list it in their program menus, and a program with
+        no name is refused by VST3 validation. */
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -76,6 +79,14 @@ public:
     void removeListener (juce::AudioProcessorListener* listener) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** For a wrapper that cuts each host block into slices at its parameter events: the
+        processBlock calls between `beginHostBlock` and `endHostBlock` count as one block,
+        for the kick's deferral and for the load meter, which takes one push of the whole
+        host block here. Without these calls every processBlock is a block. Audio thread. */
+    void beginHostBlock() noexcept;
+    /** Ends the host block `beginHostBlock` opened. Audio thread. */
+    void endHostBlock() noexcept;
 
     /** The plug-in format in use: "VST3", "AU", "AUv3", "Standalone" or "CLAP". */
     [[nodiscard]] juce::String wrapperName() const;
@@ -140,6 +151,8 @@ private:
     /** The engine's strike gain for a kick strength: 1 at full strength, −30 dB at 0.2,
         towards −37.5 dB near 0. */
     [[nodiscard]] static double strikeGain (float strength) noexcept;
+    /** Hands one block's or slice's times to the load meter, or to the open host block. */
+    void measure (double dspSeconds, double wallSeconds, int numSamples) noexcept;
 
     // Any thread: set up in the constructor, then atomic or guarded by a lock of their own.
     juce::AudioProcessorValueTreeState parameters;
@@ -170,6 +183,16 @@ private:
     int chunk = 512;
     bool prepared = false;
     bool bypassRun = false;
+
+    /** A host block a wrapper cut into slices, while it runs. */
+    struct HostBlock
+    {
+        bool open = false;          ///< between beginHostBlock and endHostBlock
+        bool sliced = false;        ///< a slice of it ran already
+        std::chrono::steady_clock::time_point start {};
+        double dspSeconds = 0.0;    ///< the engine's time in its slices
+        int samples = 0;            ///< the samples its slices measured
+    } hostBlock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VerdellProcessor)
 };

@@ -52,7 +52,8 @@ public:
     /** The compare registers and their histories; the editor calls it directly. */
     brisquel::appkit::CompareHistory history;
 
-    /** Set by the processor: receives the kick value a restored state carries. */
+    /** Set by the processor: receives the kick value a restored state carries, on the
+        restoring thread and again when the restore is applied on the message thread. */
     std::function<void (float)> onRestoredKick;
     /** Set by the processor: called after every history change but a restore. */
     std::function<void()> onUserChange;

@@ -200,6 +200,10 @@ void Workspace::restore (const void* data, int size, HostState state)
         if (normalised != parameter->getValue())
             parameter->setValueNotifyingHost (normalised);
     }
+    // Kick too, so that a host reading the parameters right after its restore finds every
+    // value restored; the hook sets it without striking.
+    if (onRestoredKick)
+        onRestoredKick (state.kick);
 
     auto target = self;
     const bool posted = juce::MessageManager::callAsync ([target, state, generation, userChanges]

@@ -25,6 +25,11 @@ struct ClapBundle
     /** Hands a state to the processor and says whether it took it. Null: the framework's
         setStateInformation, which cannot say, is trusted. */
     bool (*restoreState) (juce::AudioProcessor&, const void* data, int size) = nullptr;
+    /** Told before and after the slices of one host block (the wrapper cuts a block at its
+        parameter events), so that the processor can count host blocks rather than slices.
+        Null: the slices are blocks of their own. Audio thread. */
+    void (*beginHostBlock) (juce::AudioProcessor&) = nullptr;
+    void (*endHostBlock) (juce::AudioProcessor&) = nullptr;
 };
 
 /** The bundle this library is: defined once by each bundle's own source. */

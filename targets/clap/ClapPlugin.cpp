@@ -219,7 +219,10 @@ clap_process_status ClapPlugin::process (const clap_process_t& data)
     const juce::ScopedTryLock processorLock (processor->getCallbackLock());
     const bool canRun = processorLock.isLocked() && ! processor->isSuspended() && numChannels > 0;
 
-    // Split the block at every event's frame, so a change lands on its own sample.
+    // Split the block at every event's frame, so a change lands on its own sample; the
+    // processor hears that the slices are one host block.
+    if (canRun && bundle.beginHostBlock != nullptr)
+        bundle.beginHostBlock (*processor);
     uint32_t done = 0;
     const auto numEvents = data.in_events != nullptr && data.in_events->size != nullptr ? data.in_events->size (data.in_events) : 0u;
     for (uint32_t i = 0; i < numEvents; ++i)
@@ -237,7 +240,11 @@ clap_process_status ClapPlugin::process (const clap_process_t& data)
         applyEvent (*header);
     }
     if (canRun)
+    {
         processSlice (channels, numChannels, done, frames - done);
+        if (bundle.endHostBlock != nullptr)
+            bundle.endHostBlock (*processor);
+    }
 
     // Silence where the processor did not run, and on host channels beyond its own.
     for (int ch = canRun ? numChannels : 0; ch < outChannels; ++ch)

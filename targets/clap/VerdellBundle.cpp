@@ -20,6 +20,16 @@ bool restoreVerdell (juce::AudioProcessor& processor, const void* data, int size
     return static_cast<VerdellProcessor&> (processor).restoreState (data, size);
 }
 
+void beginHostBlock (juce::AudioProcessor& processor)
+{
+    static_cast<VerdellProcessor&> (processor).beginHostBlock();
+}
+
+void endHostBlock (juce::AudioProcessor& processor)
+{
+    static_cast<VerdellProcessor&> (processor).endHostBlock();
+}
+
 const char* const features[] = { "audio-effect", "reverb", "stereo", nullptr };
 } // namespace
 
@@ -36,6 +46,8 @@ const ClapBundle& thisBundle()
         "Verdell",
         createVerdell,
         restoreVerdell,
+        beginHostBlock,
+        endHostBlock,
     };
     return bundle;
 }

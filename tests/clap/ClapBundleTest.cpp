@@ -136,16 +136,11 @@ TEST (VerdellClapPlugin, HasOneStereoPortEachWayAndReportsLatencyAndTail)
     EXPECT_EQ (latency->get (instance.clapPlugin()), 0u);
 
     const auto tailSamples = tail->get (instance.clapPlugin());
-    if (const auto decay = instance.parameterNamed ("Decay"))
-    {
-        // The reverb rings for twice its decay plus a tenth of a second.
-        const auto seconds = 2.0 * instance.value (decay->id) + 0.1;
-        EXPECT_NEAR (static_cast<double> (tailSamples), seconds * rate, 1.0);
-    }
-    else
-    {
-        EXPECT_EQ (tailSamples, 0u); // the pass-through processor has no tail
-    }
+    const auto decay = instance.parameterNamed ("Decay");
+    ASSERT_TRUE (decay.has_value());
+    // The reverb rings for twice its decay plus a tenth of a second.
+    const auto seconds = 2.0 * instance.value (decay->id) + 0.1;
+    EXPECT_NEAR (static_cast<double> (tailSamples), seconds * rate, 1.0);
 }
 
 namespace
@@ -208,14 +203,146 @@ TEST (VerdellClapPlugin, RingsOnAfterAnImpulseAtEachRateAndBlockSize)
     }
 }
 
+namespace
+{
+/** A run of silent host blocks with events, and the first frame and energy of its sound. */
+struct KickRun
+{
+    std::vector<float> left;
+    long firstSound = -1;
+
+    double energyFrom (long from, long length) const
+    {
+        double e = 0.0;
+        for (long i = from; i < std::min<long> (from + length, (long) left.size()); ++i)
+            e += (double) left[(size_t) i] * left[(size_t) i];
+        return e;
+    }
+};
+
+KickRun playKicks (const ClapLibrary& library, uint32_t block, int blocks,
+                   const std::vector<std::vector<ParamEvent>>& eventsPerBlock)
+{
+    KickRun run;
+    ClapInstance instance (library, verdellId);
+    EXPECT_TRUE (instance.isReady());
+    EXPECT_TRUE (instance.activate (48000.0, 1, block));
+    for (int b = 0; b < blocks; ++b)
+    {
+        auto in = verdell::test::silence (2, block), out = verdell::test::silence (2, block);
+        const auto& events = (size_t) b < eventsPerBlock.size() ? eventsPerBlock[(size_t) b] : std::vector<ParamEvent> {};
+        EXPECT_EQ (instance.process (in, out, events), CLAP_PROCESS_CONTINUE);
+        run.left.insert (run.left.end(), out[0].begin(), out[0].end());
+    }
+    for (size_t i = 0; i < run.left.size() && run.firstSound < 0; ++i)
+        if (run.left[i] != 0.0f)
+            run.firstSound = (long) i;
+    return run;
+}
+} // namespace
+
+// A host kick's one-block deferral counts host blocks, however many slices the wrapper
+// cuts a block into at its events. The sound of each strike is compared with a strike of
+// full strength at frame 0: it must start as many frames later as the strike was due, with
+// the energy of the strength's gain.
+TEST (VerdellClapPlugin, AHostKickStrikesByHostBlocksAtItsStrength)
+{
+    ClapLibrary library (VERDELL_CLAP_BUNDLE);
+    ClapInstance probe (library, verdellId);
+    ASSERT_TRUE (probe.isReady());
+    const auto kick = probe.parameterNamed ("Kick"), decay = probe.parameterNamed ("Decay");
+    ASSERT_TRUE (kick.has_value() && decay.has_value());
+    const clap_id k = kick->id, d = decay->id;
+
+    constexpr uint32_t block = 512;
+    constexpr int blocks = 44;
+    constexpr long window = 19200; // 0.4 s of the strike's ringing
+    const auto gainOf = [] (double strength) { return strength >= 1.0 ? 1.0 : std::pow (10.0, (1.0 - strength) * -30.0 / 0.8 / 20.0); };
+
+    const auto reference = playKicks (library, block, blocks, { { { 0, d, 3.0 }, { 0, k, 1.0 } } });
+    ASSERT_GE (reference.firstSound, 0);
+    const double referenceEnergy = reference.energyFrom (0, window);
+
+    struct Row
+    {
+        const char* what;
+        std::vector<std::vector<ParamEvent>> events;
+        long strikesAt;
+        double strength;
+    };
+    const Row rows[] = {
+        { "a ramp 0.3 then 0.6 with a mid-block event strikes once at 0.6, one host block after it stopped",
+          { { { 0, k, 0.3 }, { 300, d, 3.0 } }, { { 0, k, 0.6 } } }, 2 * (long) block, 0.6 },
+        { "a host kick arriving mid-block strikes at the next host block, as without slices",
+          { { { 0, d, 3.0 }, { 200, k, 0.5 } } }, (long) block, 0.5 },
+        { "full strength strikes on its own frame",
+          { { { 0, d, 3.0 }, { 100, k, 1.0 } } }, 100, 1.0 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto run = playKicks (library, block, blocks, row.events);
+        EXPECT_EQ (run.firstSound, row.strikesAt + reference.firstSound);
+        const double ratio = run.energyFrom (row.strikesAt, window) / referenceEnergy;
+        const double expected = gainOf (row.strength) * gainOf (row.strength);
+        EXPECT_NEAR (ratio, expected, 0.05 * expected);
+    }
+}
+
+TEST (VerdellClapPlugin, ListsItsTenParametersWithTheirIdsRangesDefaultsAndSteps)
+{
+    // What a host stores and shows: the ids its automation is kept under (FNV-1a of the
+    // parameter's id), the names, the plain ranges and defaults, and which take whole steps.
+    const auto idOf = [] (const char* text)
+    {
+        uint32_t hash = 2166136261u;
+        for (const char* c = text; *c != 0; ++c)
+            hash = (hash ^ static_cast<uint8_t> (*c)) * 16777619u;
+        return hash;
+    };
+    struct Row
+    {
+        const char* id;
+        const char* name;
+        double min, max, defaultValue;
+        bool stepped;
+    };
+    const Row rows[] {
+        { "decay", "Decay", 0.3, 10.0, 2.6, false },       { "tone", "Tone", 700.0, 10000.0, 10000.0, false },
+        { "tension", "Tension", 0.0, 100.0, 50.0, false }, { "dwell", "Dwell", 0.0, 100.0, 0.0, false },
+        { "predelay", "Pre-delay", 0.0, 100.0, 0.0, false }, { "lowcut", "Low cut", 60.0, 2000.0, 250.0, false },
+        { "mix", "Mix", 0.0, 100.0, 30.0, false },         { "springs", "Springs", 0.0, 2.0, 2.0, true },
+        { "kick", "Kick", 0.0, 1.0, 0.0, false },          { "lock", "Lock", 0.0, 1.0, 0.0, true },
+    };
+    ClapLibrary library (VERDELL_CLAP_BUNDLE);
+    ClapInstance instance (library, verdellId);
+    ASSERT_TRUE (instance.isReady());
+    const auto infos = instance.parameters();
+    ASSERT_EQ (infos.size(), std::size (rows));
+    for (std::size_t i = 0; i < infos.size(); ++i)
+    {
+        const auto& row = rows[i];
+        const auto& info = infos[i];
+        SCOPED_TRACE (row.id);
+        EXPECT_EQ (info.id, idOf (row.id));
+        EXPECT_STREQ (info.name, row.name);
+        EXPECT_STREQ (info.module, "");
+        const auto near = [] (double range) { return 1e-6 * std::max (1.0, range); };
+        EXPECT_NEAR (info.min_value, row.min, near (row.max));
+        EXPECT_NEAR (info.max_value, row.max, near (row.max));
+        EXPECT_NEAR (info.default_value, row.defaultValue, near (row.max));
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, row.stepped);
+        EXPECT_NE (info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
+    }
+}
+
 TEST (VerdellClapPlugin, ParameterEventsFlushAndStateCarryTheProcessorsValues)
 {
     ClapLibrary library (VERDELL_CLAP_BUNDLE);
     ClapInstance instance (library, verdellId);
     ASSERT_TRUE (instance.isReady());
     const auto infos = instance.parameters();
-    if (infos.empty())
-        GTEST_SKIP() << "the processor has no parameters yet";
+    ASSERT_EQ (infos.size(), 10u);
 
     std::set<clap_id> ids;
     for (const auto& info : infos)
@@ -351,8 +478,6 @@ TEST (VerdellClapPlugin, KeepsAStateOfANewerFormatAsItCame)
     ClapLibrary library (VERDELL_CLAP_BUNDLE);
     ClapInstance instance (library, verdellId);
     ASSERT_TRUE (instance.isReady());
-    if (instance.parameters().empty())
-        GTEST_SKIP() << "the processor has no state yet";
 
     // A later release's session: the same root, a format this one does not read.
     juce::XmlElement newer ("Verdell");

@@ -13,4 +13,8 @@ juce::File builtVst3Bundle();
     first effect at the given rate and block size. Returns null and sets `error` on failure. */
 std::unique_ptr<juce::AudioPluginInstance> loadVst3 (const juce::File& bundle, double sampleRate,
                                                      int blockSize, juce::String& error);
+/** The programs a VST3 plug-in lists through its unit information (what hosts show in their
+    program menus): the first program list's name, then each program's name. Empty when the
+    plug-in has no program list. */
+juce::StringArray vst3ProgramList (juce::AudioPluginInstance& plugin);
 } // namespace verdell::test

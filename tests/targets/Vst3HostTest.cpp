@@ -46,3 +46,13 @@ TEST (Vst3Bundle, InstantiatesAndProcessesABlock)
             ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
     plugin->releaseResources();
 }
+
+TEST (Vst3Bundle, ItsOneProgramHasAName)
+{
+    // Hosts list the program in their program menus; VST3 validation refuses one without a name.
+    juce::String error;
+    auto plugin = verdell::test::loadVst3 (verdell::test::builtVst3Bundle(), rate, block, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    EXPECT_EQ (verdell::test::vst3ProgramList (*plugin).joinIntoString (" / "), "Factory Presets / Default")
+        << "the program list's name, then its one program's";
+}

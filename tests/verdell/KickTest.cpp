@@ -86,6 +86,61 @@ TEST (Kick, StrikeGainFollowsTheStrength)
         EXPECT_NEAR (ProcessorInspector::strikeGain (row.strength), row.gain, 1e-6) << row.strength;
 }
 
+TEST (Kick, AStrikeReachesTheOutputInItsBlockWithTheGainLawsLevel)
+{
+    // At full wet and with silent input, the output is the strike's ringing alone: it must be
+    // the engine's own output for a strike started in the block the kick fires in, at the
+    // gain law's gain for the strength that fired.
+    using Spring = brisquel::space::engines::Spring;
+    struct Row { const char* what; float strength; bool fromInterface; int firesInBlock; };
+    const Row rows[] = { { "host kick at full strength", 1.0f, false, 0 },
+                         { "host kick at 0.2, deferred one block", 0.2f, false, 1 },
+                         { "interface strike at 0.3", 0.3f, true, 0 } };
+    constexpr int block = 512, blocks = 12;
+    for (const auto& row : rows)
+    {
+        KickRig rig;
+        setParam (*rig.p, "mix", 100.0f);
+        if (row.fromInterface)
+            rig.p->getKickControl().strike (VerdellProcessor::clockSeconds(), row.strength);
+        else
+            setParam (*rig.p, "kick", row.strength);
+
+        Spring engine;
+        engine.prepare (48000.0);
+        const auto setup = engineSetupOf (*rig.p);
+        const std::vector<float> silent ((size_t) block, 0.0f);
+        std::vector<float> wetL ((size_t) block), wetR ((size_t) block);
+        float worst = 0.0f;
+        double energy = 0.0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::AudioBuffer<float> out (2, block);
+            out.clear();
+            run (*rig.p, out);
+            const juce::ScopedNoDenormals asTheProcessorRuns;
+            engine.setParameters (setup.settings, setup.decay, setup.tank);
+            if (b == row.firesInBlock)
+            {
+                const auto fired = rig.p->getActivity().read();
+                ASSERT_EQ (fired.strikes, 1) << row.what;
+                EXPECT_NEAR (fired.strength, row.strength, 1e-6f) << row.what;
+                engine.startStrike (ProcessorInspector::strikeGain (fired.strength));
+            }
+            engine.process (silent.data(), silent.data(), wetL.data(), wetR.data(), block);
+            for (int i = 0; i < block; ++i)
+            {
+                worst = std::max ({ worst, std::abs (out.getSample (0, i) - wetL[(size_t) i]),
+                                    std::abs (out.getSample (1, i) - wetR[(size_t) i]) });
+                energy += (double) out.getSample (0, i) * out.getSample (0, i);
+            }
+        }
+        EXPECT_EQ (worst, 0.0f) << row.what;
+        EXPECT_GT (energy, 1e-6) << row.what << ": the strike must be heard";
+        rig.p->getKickControl().release();
+    }
+}
+
 TEST (Kick, AnInterfaceStrikeFiresInTheNextBlockWithItsStrength)
 {
     KickRig rig;

@@ -144,23 +144,75 @@ TEST (LoadMeter, UnusablePushesChangeNothing)
     EXPECT_NEAR (meter.worst (2), 50.0f, 1e-4f);
 }
 
-TEST (LoadMeter, TheProcessorPreparesItAndBypassedBlocksCountAsTheRest)
+TEST (LoadMeter, TheProcessorPreparesIt)
 {
     auto p = verdell::test::preparedProcessor (44100.0, 256);
-    auto& meter = p->getLoadMeter();
-    EXPECT_EQ (meter.sampleRate(), 44100.0);
-    EXPECT_EQ (meter.blockSize(), 256);
-    for (int i = 0; i < 4; ++i)
-    {
-        auto b = verdell::test::noise (256, i);
-        verdell::test::runBypassed (*p, b);
-    }
-    EXPECT_EQ (meter.worst (0), 0.0f);
-    EXPECT_EQ (meter.mean (0), 0.0f);
+    EXPECT_EQ (p->getLoadMeter().sampleRate(), 44100.0);
+    EXPECT_EQ (p->getLoadMeter().blockSize(), 256);
 
     auto unusable = std::make_unique<verdell::VerdellProcessor>();
     unusable->prepareToPlay (std::numeric_limits<double>::quiet_NaN(), 128);
     EXPECT_EQ (unusable->getLoadMeter().sampleRate(), 0.0);
     EXPECT_EQ (unusable->getLoadMeter().blockSize(), 128);
+}
+
+TEST (LoadMeter, TheProcessorPushesEachHostBlockOnceWithItsEngineTimeAndTheRest)
+{
+    // After exactly one push into a fresh meter every entry's mean is its value times the
+    // block's length in seconds, bit for bit: a block pushed in parts, twice, or with another
+    // length breaks that, whatever the machine's timing.
+    struct Row
+    {
+        const char* what;
+        std::vector<int> slices; // processBlock calls; one host block when there are several
+        bool bypassed;
+    };
+    const Row rows[] = {
+        { "a processed block", { 512 }, false },
+        { "a host block longer than the prepared one", { 2048 }, false },
+        { "a bypassed block", { 512 }, true },
+        { "a host block a wrapper cut at its events", { 100, 300, 1, 111 }, false },
+        { "a bypassed host block in slices", { 200, 312 }, true },
+    };
+    constexpr double rate = 48000.0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        auto p = verdell::test::preparedProcessor (rate, 512);
+        auto& meter = p->getLoadMeter();
+        const bool sliced = row.slices.size() > 1;
+        if (sliced)
+            p->beginHostBlock();
+        int samples = 0;
+        for (const int n : row.slices)
+        {
+            auto b = verdell::test::noise (n, n);
+            if (row.bypassed)
+                verdell::test::runBypassed (*p, b);
+            else
+                verdell::test::run (*p, b);
+            samples += n;
+        }
+        if (sliced)
+        {
+            EXPECT_EQ (meter.worst (2), 0.0f) << "no push before the host block ends";
+            p->endHostBlock();
+        }
+
+        const auto blockSeconds = (float) (samples / rate);
+        ASSERT_GT (meter.worst (2), 0.0f) << "nothing was pushed";
+        for (int i = 0; i <= meter.stageCount(); ++i)
+            EXPECT_EQ (meter.mean (i), meter.worst (i) * blockSeconds) << "entry " << i;
+        EXPECT_NEAR (meter.worst (0) + meter.worst (1), meter.worst (2), 1e-4f * meter.worst (2));
+        if (row.bypassed)
+        {
+            EXPECT_EQ (meter.worst (0), 0.0f) << "a bypassed block runs no engine";
+        }
+        else
+        {
+            EXPECT_GT (meter.worst (0), 0.0f) << "the engine's time";
+        }
+        EXPECT_GT (meter.worst (1), 0.0f) << "the rest of the block";
+    }
 }
 } // namespace

@@ -3,6 +3,7 @@
 // and state text that would run the parser's stack out.
 
 #include "tests/support/MessageLoop.h"
+#include "tests/support/Random.h"
 #include "tests/support/XmlText.h"
 #include "tests/verdell/WorkspaceFixture.h"
 
@@ -139,6 +140,96 @@ TEST (PluginState, ASavedStateRestoresIntoAFreshProcessor)
     WorkspaceRig again;
     restore (*again.processor, saved);
     EXPECT_EQ (saveOf (*again.processor), saved);
+}
+
+namespace
+{
+/** The first place where two XML trees differ in layout or values (numbers compared to six
+    significant digits, texts exactly), or an empty text when they agree. */
+juce::String firstDifference (const juce::XmlElement& a, const juce::XmlElement& b, const juce::String& path = {})
+{
+    const auto here = path + "/" + a.getTagName();
+    if (a.getTagName() != b.getTagName())
+        return here + ": element " + b.getTagName() + " where " + a.getTagName() + " was expected";
+    if (a.getNumAttributes() != b.getNumAttributes())
+        return here + ": " + juce::String (b.getNumAttributes()) + " attributes, " + juce::String (a.getNumAttributes()) + " expected";
+    for (int i = 0; i < a.getNumAttributes(); ++i)
+    {
+        const auto name = a.getAttributeName (i);
+        if (b.getAttributeName (i) != name)
+            return here + ": attribute " + b.getAttributeName (i) + " where " + name + " was expected";
+        const auto want = a.getAttributeValue (i), got = b.getAttributeValue (i);
+        const bool numbers = want.containsOnly ("0123456789.-") && got.containsOnly ("0123456789.-");
+        if (numbers ? std::abs (want.getDoubleValue() - got.getDoubleValue()) > 1e-6 * std::max (1.0, std::abs (want.getDoubleValue()))
+                    : want != got)
+            return here + "@" + name + ": " + got + " where " + want + " was expected";
+    }
+    if (a.getNumChildElements() != b.getNumChildElements())
+        return here + ": " + juce::String (b.getNumChildElements()) + " children, " + juce::String (a.getNumChildElements()) + " expected";
+    for (int i = 0; i < a.getNumChildElements(); ++i)
+        if (const auto d = firstDifference (*a.getChildElement (i), *b.getChildElement (i), here); d.isNotEmpty())
+            return d;
+    return {};
+}
+
+/** One PARAM child of a saved register, as it is written. */
+juce::String param (const char* id, const char* value)
+{
+    return juce::String ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>";
+}
+
+/** A state's parameters in the order the tree keeps them; kick only in the live state. */
+juce::String stateParams (const char* decay, const char* dwell, const char* mix, const char* springs, const char* tone,
+                          const char* kick = nullptr)
+{
+    return param ("decay", decay) + param ("dwell", dwell) + (kick != nullptr ? param ("kick", kick) : juce::String())
+         + param ("lock", "0") + param ("lowcut", "250") + param ("mix", mix) + param ("predelay", "0")
+         + param ("springs", springs) + param ("tension", "50") + param ("tone", tone);
+}
+} // namespace
+
+// A host keeps saved states for years: their layout is an interface, fixed here element by
+// element, so that a change that would still round-trip through this build fails.
+TEST (PluginState, ASavedStateHasItsFixedLayout)
+{
+    WorkspaceRig rig;
+    rig.processor->setDeviceAndView (0, 1);
+    rig.set ("decay", 3.0f);
+    rig.set ("kick", 0.25f);
+    auto& history = rig.workspace().history;
+    history.copyRegister (0, 2);
+    history.select (3);
+    rig.workspace().loadFactory (0);
+    history.select (1);
+    rig.set ("mix", 40.0f);
+    rig.set ("springs", 1.0f);
+    rig.tick (6);
+
+    // Register B was empty when it was selected, so it went on from D's state: the factory
+    // preset with its identity, changed by the host since.
+    const juce::String factory = "preset=\"Amp Spring\" presetKind=\"factory\" presetFile=\"Guitar/01-amp-spring.toml\"";
+    const juce::String reference = "<PresetRef decay=\"1.8\" tone=\"4500\" tension=\"50\" dwell=\"20\" predelay=\"0\""
+                                   " lowcut=\"250\" mix=\"22\" springs=\"1\"/>";
+    const auto defaults = stateParams ("3", "0", "30", "2", "10000");
+    const juce::String expected =
+        "<Verdell version=\"2\" device=\"MK-I\" view=\"B\">"
+          "<Workspace schema=\"1\" count=\"4\" active=\"1\">"
+            "<Live><Verdell " + factory + ">" + stateParams ("1.8", "20", "40", "1", "4500", "0.25") + reference + "</Verdell></Live>"
+            "<Snaps>"
+              "<Snap i=\"0\"><Verdell>" + defaults + "</Verdell></Snap>"
+              "<Snap i=\"1\"/>"
+              "<Snap i=\"2\"><Verdell>" + defaults + "</Verdell></Snap>"
+              "<Snap i=\"3\"><Verdell " + factory + ">" + stateParams ("1.8", "20", "22", "1", "4500") + reference + "</Verdell></Snap>"
+            "</Snaps>"
+          "</Workspace>"
+        "</Verdell>";
+
+    const auto saved = saveOf (*rig.processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    const auto want = juce::parseXML (expected);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_NE (want, nullptr);
+    EXPECT_EQ (firstDifference (*want, *xml), "") << xml->toString();
 }
 
 TEST (PluginState, ANewerFormatIsKeptUntilTheUserChangesSomething)
@@ -324,6 +415,78 @@ TEST (PluginState, OffTheMessageThreadParametersComeAtOnceAndTheRestLater)
     EXPECT_EQ (saveOf (*rig.processor), saved);
 }
 
+TEST (PluginState, ARestoreFromAHostThreadSetsEveryParameterAtOnceKickIncludedWithoutAStrike)
+{
+    // As a validator does it: random values, a save, other random values, a restore from the
+    // host's own thread, then every parameter read straight away. A kick the interface holds
+    // stays held.
+    const auto randomise = [] (WorkspaceRig& rig, verdell::test::Random& random)
+    {
+        for (auto* p : rig.processor->getParameters())
+            p->setValueNotifyingHost ((float) (random.next() >> 40) / (float) (1 << 24));
+    };
+    const auto plainValues = [] (WorkspaceRig& rig)
+    {
+        std::vector<float> v;
+        for (const auto* id : verdell::params::ids)
+        {
+            const auto* p = rig.params().getParameter (id);
+            v.push_back (p->convertFrom0to1 (p->getValue()));
+        }
+        return v;
+    };
+    const auto blocksStrikes = [] (WorkspaceRig& rig)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            juce::AudioBuffer<float> b (2, 256);
+            b.clear();
+            juce::MidiBuffer midi;
+            rig.processor->processBlock (b, midi);
+        }
+        return rig.processor->getActivity().read().strikes;
+    };
+    const auto kickIndex = (size_t) verdell::params::kickIndex;
+
+    for (std::uint64_t seed = 1; seed <= 24; ++seed)
+    {
+        const bool held = seed % 4 == 0;
+        SCOPED_TRACE (testing::Message() << "seed " << seed << (held ? ", kick held" : ""));
+        verdell::test::Random random (seed);
+        WorkspaceRig source;
+        randomise (source, random);
+        const auto saved = saveOf (*source.processor);
+        const auto wanted = plainValues (source);
+
+        WorkspaceRig rig;
+        rig.processor->prepareToPlay (48000.0, 256);
+        randomise (rig, random);
+        if (held)
+            rig.processor->getKickControl().strike (verdell::VerdellProcessor::clockSeconds(), 0.7f);
+        const auto strikes = blocksStrikes (rig);
+        const float heldKick = rig.get ("kick");
+
+        restoreOffThread (*rig.processor, saved);
+        auto expected = wanted;
+        if (held)
+            expected[kickIndex] = heldKick;
+        const auto expectRestored = [&] (const char* when)
+        {
+            const auto now = plainValues (rig);
+            for (size_t i = 0; i < now.size(); ++i)
+                EXPECT_NEAR (now[i], expected[i], 1e-5f * std::max (1.0f, std::abs (expected[i])))
+                    << verdell::params::ids[i] << " " << when;
+        };
+        expectRestored ("right after the restore");
+        const int changes = rig.workspace().changeCount.load();
+        ASSERT_TRUE (verdell::test::pumpUntil ([&] { return rig.workspace().changeCount.load() != changes; }));
+        expectRestored ("once the rest applied");
+        EXPECT_EQ (blocksStrikes (rig), strikes) << "a restore never strikes";
+        if (held)
+            rig.processor->getKickControl().release();
+    }
+}
+
 TEST (PluginState, OfTwoQuickRestoresOnlyTheSecondApplies)
 {
     WorkspaceRig first, second;
@@ -334,15 +497,20 @@ TEST (PluginState, OfTwoQuickRestoresOnlyTheSecondApplies)
     const auto a = saveOf (*first.processor), b = saveOf (*second.processor);
 
     WorkspaceRig rig;
-    std::vector<float> kicks;
+    std::vector<float> setAtOnce, applied;
     auto applyKick = rig.workspace().onRestoredKick;
-    rig.workspace().onRestoredKick = [&] (float k) { kicks.push_back (k); applyKick (k); };
+    rig.workspace().onRestoredKick = [&] (float k)
+    {
+        (juce::MessageManager::existsAndIsCurrentThread() ? applied : setAtOnce).push_back (k);
+        applyKick (k);
+    };
     restoreOffThread (*rig.processor, a);
     restoreOffThread (*rig.processor, b);
     EXPECT_EQ (saveOf (*rig.processor), b);
+    EXPECT_EQ (setAtOnce, (std::vector<float> { 0.5f, 0.0f })) << "each restore sets its kick at once";
 
     verdell::test::pumpMessages (100);
-    EXPECT_EQ (kicks, std::vector<float> { 0.0f }) << "one restore applied, the second";
+    EXPECT_EQ (applied, std::vector<float> { 0.0f }) << "one restore applied, the second";
     EXPECT_EQ (rig.workspace().currentPreset().index, 7);
     EXPECT_EQ (rig.workspace().history.activeRegister(), 3);
     EXPECT_EQ (saveOf (*rig.processor), b) << "published once both counted down";

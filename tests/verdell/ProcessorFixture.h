@@ -63,6 +63,32 @@ inline juce::AudioBuffer<float> noise (int numSamples, int seed, float amplitude
     return b;
 }
 
+/** What the engine is given for the processor's current parameter values, read from their
+    raw values as processBlock reads them (a default is not always its literal once stored:
+    2.6 s of decay is held as 2.60000014 s). */
+struct EngineSetup
+{
+    brisquel::space::engines::Spring::Settings settings;
+    double decay = 0.0;
+    brisquel::space::engines::Spring::TankSettings tank;
+};
+
+inline EngineSetup engineSetupOf (VerdellProcessor& p)
+{
+    const auto raw = [&p] (const char* id) { return (double) p.getParameterTree().getRawParameterValue (id)->load(); };
+    EngineSetup e;
+    e.settings.preDelayMs = raw ("predelay");
+    e.settings.lowCutHz = raw ("lowcut");
+    e.settings.toneHz = raw ("tone");
+    e.settings.lowCutSlope = 12;
+    e.decay = raw ("decay");
+    e.tank.tension = raw ("tension") / 100.0;
+    e.tank.dwell = raw ("dwell") / 100.0;
+    e.tank.springs = 2 + juce::roundToInt (raw ("springs"));
+    e.tank.lock = raw ("lock") >= 0.5;
+    return e;
+}
+
 /** Runs one block through processBlock. */
 inline void run (VerdellProcessor& p, juce::AudioBuffer<float>& b)
 {

@@ -83,52 +83,58 @@ TEST (Processor, MixLawGivesDryAndWetGains)
 
 TEST (Processor, OutputIsTheEnginesWetSignalMixedWithTheDry)
 {
-    struct Row { float mix; double dry; double wet; };
-    const Row rows[] = { { 0.0f, 1.0, 0.0 }, { 50.0f, 1.0, 1.0 }, { 75.0f, 1.0 / 3.0, 1.0 }, { 100.0f, 0.0, 1.0 } };
+    // Every setting reaches the engine: the same engine, driven directly with what the
+    // parameters stand for, gives the wet signal. Dwell drives the tank hard; lock silences
+    // it within 60 ms, so that only the dry signal is left.
+    struct Row { float mix; double dry; double wet; float dwell; bool lock; };
+    const Row rows[] = { { 0.0f, 1.0, 0.0, 0.0f, false }, { 50.0f, 1.0, 1.0, 0.0f, false },
+                         { 75.0f, 1.0 / 3.0, 1.0, 0.0f, false }, { 100.0f, 0.0, 1.0, 0.0f, false },
+                         { 100.0f, 0.0, 1.0, 70.0f, false }, { 50.0f, 1.0, 1.0, 25.0f, true } };
     constexpr int total = 4096;
     for (const auto& row : rows)
     {
+        SCOPED_TRACE (testing::Message() << "mix " << row.mix << ", dwell " << row.dwell << (row.lock ? ", locked" : ""));
         auto p = preparedProcessor (48000.0, 256);
         setParam (*p, "mix", row.mix);
         setParam (*p, "decay", 4.0f);
         setParam (*p, "tension", 80.0f);
         setParam (*p, "predelay", 5.0f);
         setParam (*p, "springs", 1.0f);
+        setParam (*p, "dwell", row.dwell);
+        setParam (*p, "lock", row.lock ? 1.0f : 0.0f);
         const auto input = noise (total, 7);
         const auto out = runInBlocks (*p, input, 256);
 
-        // The same engine, driven directly with the settings the parameters stand for.
         Spring engine;
         engine.prepare (48000.0);
-        Spring::Settings settings;
-        settings.preDelayMs = 5.0;
-        settings.lowCutHz = 250.0;
-        settings.toneHz = 10000.0;
-        settings.lowCutSlope = 12;
-        Spring::TankSettings tank;
-        tank.tension = 0.8;
-        tank.dwell = 0.0;
-        tank.springs = 3;
-        tank.lock = false;
+        const auto setup = engineSetupOf (*p);
+        ASSERT_EQ (setup.tank.springs, 3);
+        ASSERT_EQ (setup.tank.lock, row.lock);
         std::vector<float> wl (256), wr (256);
         float worst = 0.0f;
-        float wetPeak = 0.0f;
+        float wetPeak = 0.0f, lastWetPeak = 0.0f;
         for (int offset = 0; offset < total; offset += 256)
         {
-            engine.setParameters (settings, 4.0, tank);
+            const juce::ScopedNoDenormals asTheProcessorRuns;
+            engine.setParameters (setup.settings, setup.decay, setup.tank);
             engine.process (input.getReadPointer (0, offset), input.getReadPointer (1, offset), wl.data(), wr.data(), 256);
-            for (int i = 0; i < 256; ++i)
-                wetPeak = std::max (wetPeak, std::abs (wl[(size_t) i]));
+            lastWetPeak = 0.0f;
             for (int i = 0; i < 256; ++i)
             {
+                lastWetPeak = std::max (lastWetPeak, std::abs (wl[(size_t) i]));
                 const auto l = (float) (wl[(size_t) i] * row.wet + input.getSample (0, offset + i) * row.dry);
                 const auto r = (float) (wr[(size_t) i] * row.wet + input.getSample (1, offset + i) * row.dry);
                 worst = std::max ({ worst, std::abs (l - out.getSample (0, offset + i)),
                                     std::abs (r - out.getSample (1, offset + i)) });
             }
+            wetPeak = std::max (wetPeak, lastWetPeak);
         }
-        EXPECT_LT (worst, 1e-6f) << "mix " << row.mix;
+        EXPECT_LT (worst, 1e-6f);
         EXPECT_GT (wetPeak, 1e-3f) << "the comparison needs a wet signal";
+        if (row.lock)
+        {
+            EXPECT_EQ (lastWetPeak, 0.0f) << "locked, the tank falls silent";
+        }
     }
 }
 

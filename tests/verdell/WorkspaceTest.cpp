@@ -1,5 +1,6 @@
-// The workspace's presets: identity, loading, saving over a stored name, reserved names,
-// deleting to the trash, files that fail, and how edits become undo steps.
+// The workspace's presets: identity, the default, loading, saving over a stored name, the
+// user presets' order and lookup, reserved names, deleting to the trash, files that fail,
+// how edits become undo steps, and a held kick that none of it touches.
 
 #include "tests/verdell/WorkspaceFixture.h"
 #include "verdell/FactoryPresets.h"
@@ -344,6 +345,111 @@ TEST (WorkspacePresets, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ (rig.workspace().lastError(), "cannot write the file");
     EXPECT_EQ (file.loadFileAsString(), good);
     EXPECT_EQ (rig.presets().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST (WorkspacePresets, UserPresetsListInNaturalOrderAndANameFindsItsOwnFileFirst)
+{
+    WorkspaceRig rig;
+    for (const auto* name : { "b10", "B2", "a", "b1", "Lead", "lead", "Mix" })
+        rig.writePreset (name, "mix_pct = 40\n");
+    rig.presets().getChildFile ("folder.verdell").createDirectory();
+    rig.presets().getChildFile ("notes.txt").replaceWithText ("not a preset");
+
+    // Case-insensitive, digit runs as numbers; only files with the extension.
+    auto names = Workspace::userPresetNames();
+    names.removeString ("Lead");
+    names.removeString ("lead");
+    EXPECT_EQ (names.joinIntoString (" "), "a b1 B2 b10 Mix");
+
+    // A name that is stored as typed is found first; apart from case the first stored one;
+    // typed names are trimmed as a save trims them.
+    struct Row { const char* typed; const char* found; };
+    const Row rows[] { { "lead", "lead" }, { "Lead", "Lead" }, { "  mix ", "Mix" }, { "B10", "b10" }, { "b 10", "" }, { "", "" } };
+    for (const auto& row : rows)
+        EXPECT_EQ (Workspace::existingPresetName (row.typed), row.found) << "'" << row.typed << "'";
+    const auto either = Workspace::existingPresetName ("LEAD");
+    EXPECT_TRUE (either == "Lead" || either == "lead") << either;
+}
+
+TEST (WorkspacePresets, TheDefaultIsAPresetOfItsOwn)
+{
+    WorkspaceRig rig;
+    auto& w = rig.workspace();
+    auto identity = w.currentPreset();
+    EXPECT_EQ (identity.kind, Workspace::defaultKind);
+    EXPECT_EQ (identity.index, -1);
+    EXPECT_EQ (identity.name, "Default");
+    EXPECT_FALSE (w.isModified());
+
+    // Modified against the parameters' defaults, and no longer once a value is back.
+    rig.set ("tone", 3000.0f);
+    EXPECT_TRUE (w.isModified());
+    rig.set ("tone", verdell::params::defaultTone);
+    EXPECT_FALSE (w.isModified());
+    rig.set ("kick", 0.5f);
+    EXPECT_FALSE (w.isModified()) << "kick is no preset value";
+    rig.set ("kick", 0.0f);
+
+    // From a factory preset, "Load Default" is one step back to every default.
+    w.loadFactory (4);
+    rig.set ("lock", 1.0f);
+    rig.tick (6);
+    w.loadDefault();
+    EXPECT_EQ (w.history.undoDescription(), "Load Default");
+    identity = w.currentPreset();
+    EXPECT_EQ (identity.kind, Workspace::defaultKind);
+    EXPECT_EQ (identity.name, "Default");
+    EXPECT_FALSE (w.isModified());
+    EXPECT_FALSE (rig.params().copyState().hasProperty ("presetFile"));
+    for (auto* p : rig.processor->getParameters())
+        EXPECT_EQ (p->getValue(), p->getDefaultValue()) << p->getName (32);
+
+    // Loading it again while nothing changed records nothing.
+    w.loadDefault();
+    ASSERT_TRUE (w.history.undo());
+    EXPECT_EQ (rig.get ("lock"), 1.0f);
+    EXPECT_EQ (w.currentPreset().kind, Workspace::factoryKind);
+}
+
+TEST (WorkspaceUndo, AHeldKickSurvivesUndoRegistersAndPresetLoadsAndIsNeverAStep)
+{
+    WorkspaceRig rig;
+    auto& w = rig.workspace();
+    auto& control = rig.processor->getKickControl();
+    rig.set ("decay", 4.0f);
+    rig.tick (6);
+    ASSERT_TRUE (w.history.canUndo());
+
+    // The press is no step: the one before it is still the one to undo.
+    control.strike (0.0, 0.7f);
+    rig.tick (10);
+    struct Step { const char* what; std::function<void()> act; };
+    const Step steps[] {
+        { "an undo", [&] {
+              ASSERT_TRUE (w.history.undo());
+              EXPECT_NEAR (rig.get ("decay"), verdell::params::defaultDecay, 1e-5f) << "it undid the decay change";
+          } },
+        { "a redo", [&] { ASSERT_TRUE (w.history.redo()); } },
+        { "a register selection", [&] { w.history.select (2); } },
+        { "a factory preset", [&] { w.loadFactory (3); } },
+        { "the default preset", [&] { w.loadDefault(); } },
+        { "the first register again", [&] { w.history.select (0); } },
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        rig.tick (10);
+        EXPECT_TRUE (control.isHeld()) << step.what;
+        EXPECT_NEAR (rig.get ("kick"), 0.7f, 1e-6f) << step.what;
+    }
+    EXPECT_NEAR (rig.get ("decay"), 4.0f, 1e-5f) << "register A holds its own state";
+
+    // Nor is the release: the next undo is still register A's decay change.
+    control.release();
+    rig.tick (10);
+    EXPECT_EQ (rig.get ("kick"), 0.0f);
+    ASSERT_TRUE (w.history.undo());
+    EXPECT_NEAR (rig.get ("decay"), verdell::params::defaultDecay, 1e-5f);
 }
 
 TEST (WorkspaceUndo, AHostChangeBecomesOneStepAfterFourQuietTicks)
