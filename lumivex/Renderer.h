@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumivex/Log.h"
+#include "lumivex/PlanetRect.h"
 #include "lumivex/ProbeGrid.h"
 #include "lumivex/SceneBatches.h"
 #include "lumivex/Scene.h"
@@ -162,6 +163,14 @@ public:
     /** Builds the 14 programs from the sources taken by `upload`; every program is tried
         even after one failed. True only when all 14 were built. */
     bool compile();
+
+    /** A sphere's pixel rectangle in a `width` × `height` target of `view`, widened by
+        `margin`: whole when the eye is inside it, empty when it lies behind the eye. */
+    [[nodiscard]] static PixelRect planetRect (const View& view, std::int32_t width, std::int32_t height, Vec3 centre, float radius,
+                                               std::int32_t margin)
+    {
+        return sphereRect (view, width, height, centre, radius, margin);
+    }
 
     /** The 20 shader file names, in the order the room collects them. */
     [[nodiscard]] static std::span<const std::string_view, 20> shaderFiles();
