@@ -8,12 +8,14 @@
 #include "lumivex/LightViews.h"
 #include "lumivex/MatrixMath.h"
 #include "lumivex/Palette.h"
+#include "lumivex/passes/BloomPass.h"
 #include "lumivex/passes/BounceLightsPass.h"
 #include "lumivex/passes/FocusMapsPass.h"
 #include "lumivex/passes/GBufferPass.h"
 #include "lumivex/passes/LampMapsPass.h"
 #include "lumivex/passes/ProbeGridPass.h"
 #include "lumivex/passes/RoomMapPass.h"
+#include "lumivex/passes/ToneMapPass.h"
 
 #include <algorithm>
 #include <cassert>
@@ -233,7 +235,7 @@ void Renderer::render (const View& view,
 
     pixelAngle = view.fov / static_cast<float> (size.width);
 
-    // The springs' table texture and the spring lamps come here, before the focus maps.
+    uploadSprings();
     const auto timed = [&] (double& ms, auto&& pass) {
         if (taken == 0)
             return pass();
@@ -263,14 +265,13 @@ void Renderer::render (const View& view,
         drawMirrorView (setup, size.width, size.height, view.fov);
     checkGl ("mirror");
 
-    // The planets' rectangles.
+    findPlanetRects (view, size.width, size.height);
 
     mainView (gpu.main, setup, false, mirrorImage.targets != nullptr ? &mirrorImage : nullptr, markers, outline);
     checkGl ("main view");
 
-    // The frame's snapshot for partial frames; then bloom, the tone map and FXAA into
-    // `framebuffer`, which the frame leaves bound.
-    gl.BindFramebuffer (gl::FRAMEBUFFER, framebuffer);
+    // The frame's snapshot for partial frames comes here.
+    bloomAndToneMap (size.width, size.height, width, height, framebuffer);
 
     gpu.timer.end (gl);
     gl::countDownGlCheck();
@@ -285,7 +286,83 @@ void Renderer::allocateTargets (std::int32_t width, std::int32_t height)
     const std::int32_t mirrorHeight = std::max (minimumRenderSide, height / 2);
     if (gpu.mirror.allocate (gl, mirrorWidth, mirrorHeight) == Targets::Allocation::incomplete)
         problems += "G-buffer incomplete\n";
-    // The bloom chain follows the render size.
+    gpu.bloom.allocate (gl, width, height);
+}
+
+void Renderer::findPlanetRects (const View& view, std::int32_t renderWidth, std::int32_t renderHeight)
+{
+    planetUnion = {};
+    planetBits = 0;
+    mirrorPlanetBits = 0;
+    const std::size_t count = std::min<std::size_t> (scene->planets.size(), 3);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const Scene::Planet& planet = scene->planets[i];
+        const auto bit = static_cast<std::uint8_t> (1u << i);
+        const PixelRect rect = planetRect (view, renderWidth, renderHeight, planet.centre, planet.radius, 2);
+        if (rect.hasArea())
+        {
+            planetBits |= bit;
+            planetUnion = unite (planetUnion, rect);
+        }
+        // Seen in the deck mirror only: the bit shows, but the union does not grow.
+        if (settings.mirror > 0.0f)
+        {
+            const Vec3 mirrored { planet.centre.x, -planet.centre.y, planet.centre.z };
+            if (planetRect (view, renderWidth, renderHeight, mirrored, planet.radius, 2).hasArea())
+                mirrorPlanetBits |= bit;
+        }
+    }
+    planetsShown = static_cast<std::uint8_t> (planetBits | mirrorPlanetBits);
+}
+
+void Renderer::uploadSprings()
+{
+    springLamps = {};
+    if (springs.lanes.empty())
+        return;
+    const std::size_t lanes = springs.lanes.size();
+    const std::size_t floats = lanes * static_cast<std::size_t> (SpringSet::points) * 4;
+    springTable.assign (floats, 0.0f);
+    std::copy_n (springs.displacement.begin(), std::min (floats, springs.displacement.size()), springTable.begin());
+    if (! gpu.springTable)
+    {
+        gpu.springTable.create (gl);
+        gl.BindTexture (gl::TEXTURE_2D, gpu.springTable.get());
+        gl.TexParameteri (gl::TEXTURE_2D, gl::TEXTURE_MIN_FILTER, static_cast<gl::GLint> (gl::NEAREST));
+        gl.TexParameteri (gl::TEXTURE_2D, gl::TEXTURE_MAG_FILTER, static_cast<gl::GLint> (gl::NEAREST));
+        gl.TexParameteri (gl::TEXTURE_2D, gl::TEXTURE_WRAP_S, static_cast<gl::GLint> (gl::CLAMP_TO_EDGE));
+        gl.TexParameteri (gl::TEXTURE_2D, gl::TEXTURE_WRAP_T, static_cast<gl::GLint> (gl::CLAMP_TO_EDGE));
+    }
+    gl.BindTexture (gl::TEXTURE_2D, gpu.springTable.get());
+    gl.TexImage2D (gl::TEXTURE_2D, 0, static_cast<gl::GLint> (gl::RGBA32F), SpringSet::points, static_cast<gl::GLsizei> (lanes), 0, gl::RGBA,
+                   gl::FLOAT, springTable.data());
+    gl.BindTexture (gl::TEXTURE_2D, 0);
+    springLamps = chooseSpringLamps (*scene, springs, settings.palette, settings.lamps);
+}
+
+void Renderer::bloomAndToneMap (std::int32_t renderWidth, std::int32_t renderHeight, std::int32_t width, std::int32_t height,
+                                gl::GLuint framebuffer)
+{
+    gl.Viewport (0, 0, renderWidth, renderHeight);
+    const bool bloomed = passes::BloomPass::run (gl, programs[gl::ProgramId::bloomDown], programs[gl::ProgramId::bloomUp], gpu.main,
+                                                 gpu.bloom, settings.bloom, gpu.emptyArray.get());
+    checkGl ("bloom");
+    // Without this frame's bloom the tone map reads black: a level left from an earlier
+    // frame, or never drawn at all, must not show.
+    const passes::ToneMapPass::Reads reads { .width = width,
+                                             .height = height,
+                                             .framebuffer = framebuffer,
+                                             .bloom = bloomed ? gpu.bloom.levels.front().texture.get() : gpu.fallbacks.black.get(),
+                                             .bloomStrength = bloomed ? settings.bloom : 0.0f,
+                                             .exposure = settings.exposure,
+                                             .table = gpu.toneMap.get(),
+                                             .fxaa = settings.fxaa,
+                                             .emptyArray = gpu.emptyArray.get() };
+    passes::ToneMapPass::run (gl, programs[gl::ProgramId::tonemap], programs[gl::ProgramId::fxaa], gpu.main, reads, gpu.fxaa);
+    if (settings.fxaa && programs[gl::ProgramId::fxaa].id() != 0)
+        checkGl ("fxaa");
+    checkGl ("tonemap");
 }
 
 passes::SceneDrawInputs Renderer::sceneDrawInputs() const

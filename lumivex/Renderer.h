@@ -5,6 +5,7 @@
 #include "lumivex/ProbeGrid.h"
 #include "lumivex/SceneBatches.h"
 #include "lumivex/Scene.h"
+#include "lumivex/SpringLamps.h"
 #include "lumivex/SpringSet.h"
 #include "lumivex/View.h"
 #include "lumivex/ViewSetup.h"
@@ -220,6 +221,10 @@ private:
     void retakeProbeGrid (std::int32_t key);
     void drawFocusMaps();
     void retakeReflectionProbe();
+    void findPlanetRects (const View& view, std::int32_t renderWidth, std::int32_t renderHeight);
+    void uploadSprings();
+    void bloomAndToneMap (std::int32_t renderWidth, std::int32_t renderHeight, std::int32_t width, std::int32_t height,
+                          gl::GLuint framebuffer);
     void drawMirrorView (const ViewSetup& mainSetup, std::int32_t renderWidth, std::int32_t renderHeight, float fov);
     [[nodiscard]] passes::SceneDrawInputs sceneDrawInputs() const;
 
@@ -243,6 +248,11 @@ private:
     std::vector<Vpl> bounceLights;      // the VPLs the probe grid is computed from
     passes::FocusMaps focusMaps;        // the suns' focus maps of this frame
     passes::MirrorImage mirrorImage;    // the deck mirror's image of this frame
+    PixelRect planetUnion;              // the union of the planets' rectangles in the main view
+    std::uint8_t planetBits = 0;        // planets whose rectangle has area in the main view
+    std::uint8_t mirrorPlanetBits = 0;  // planets whose mirror image has area in the main view
+    std::vector<float> springTable;     // the springs' displacement, padded or cut to the lanes
+    SpringLamps springLamps;            // the lamps that light the springs this frame
     bool snapshotValid = false;         // a full frame has been drawn since the programs were built
     mutable std::thread::id glThread;   // the thread of the first GL entry point
 };
