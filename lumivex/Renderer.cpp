@@ -15,6 +15,7 @@
 #include "lumivex/passes/LampMapsPass.h"
 #include "lumivex/passes/ProbeGridPass.h"
 #include "lumivex/passes/RoomMapPass.h"
+#include "lumivex/passes/SpringPass.h"
 #include "lumivex/passes/ToneMapPass.h"
 
 #include <algorithm>
@@ -383,8 +384,8 @@ void Renderer::mainView (const Targets& targets,
                          const ViewSetup& setup,
                          bool mirror,
                          const passes::MirrorImage* mirrored,
-                         [[maybe_unused]] const std::vector<Marker>& markers,
-                         [[maybe_unused]] const std::vector<Vec3>& outline,
+                         const std::vector<Marker>& markers,
+                         const std::vector<Vec3>& outline,
                          std::vector<std::uint8_t>* captureMembership)
 {
     passes::SceneDraw sceneDraw (gl, sceneDrawInputs());
@@ -430,8 +431,57 @@ void Renderer::mainView (const Targets& targets,
     passes::AmbientPass::run (gl, programs[gl::ProgramId::ambient], ambient, targets);
     checkGl ("ambient");
 
-    // Outside the mirror view and the captures, with planets in view: the sky keep-under
-    // copy; then the forward passes (sky, haze, glass, springs, field, markers, outline).
+    // A partial frame restores the lit image under the planets from this copy.
+    if (! mirror && ! captureRunning && planetUnion.hasArea())
+        keepUnder (targets);
+
+    const bool springsHere = ! mirror && ! captureRunning && ! springs.lanes.empty();
+    const passes::ForwardPass::Reads forward { .scene = *scene,
+                                               .setup = setup,
+                                               .mirror = mirror,
+                                               .planetTurns = planetTurns,
+                                               .planetLod = settings.planetLod,
+                                               .haze = settings.haze,
+                                               .hazeColor = haze,
+                                               .field = settings.field,
+                                               .markers = markers,
+                                               .outline = outline,
+                                               .springs = springsHere ? std::function<void()> ([&] {
+                                                   drawSprings (setup, false, {});
+                                                   checkGl ("springs");
+                                               })
+                                                                      : std::function<void()> {} };
+    passes::ForwardPass::run (gl, programs, gpu, forward, targets);
+    checkGl ("sky");
+}
+
+void Renderer::keepUnder (const Targets& targets)
+{
+    gl::ColourTarget& kept = gpu.keepUnder;
+    if (! kept.texture || planetUnion.width > kept.width || planetUnion.height > kept.height)
+        kept.allocate (gl, std::max (kept.width, planetUnion.width), std::max (kept.height, planetUnion.height), gl::RGBA16F, gl::NEAREST);
+    gl.Disable (gl::SCISSOR_TEST);
+    gl.BindFramebuffer (gl::READ_FRAMEBUFFER, targets.hdrOnly.get());
+    gl.BindFramebuffer (gl::DRAW_FRAMEBUFFER, kept.framebuffer.get());
+    gl.BlitFramebuffer (planetUnion.x, planetUnion.y, planetUnion.x + planetUnion.width, planetUnion.y + planetUnion.height, 0, 0,
+                        planetUnion.width, planetUnion.height, gl::COLOR_BUFFER_BIT, gl::NEAREST);
+    gl.BindFramebuffer (gl::FRAMEBUFFER, targets.lighting.get());
+    checkGl ("keep under");
+}
+
+void Renderer::drawSprings (const ViewSetup& setup, bool depthMode, Vec3 along)
+{
+    const passes::SpringPass::Reads reads { .scene = *scene,
+                                            .springs = springs,
+                                            .table = gpu.springTable.get(),
+                                            .lamps = springLamps,
+                                            .focus = focusMaps,
+                                            .lighting = gpu.lighting,
+                                            .suns = settings.suns,
+                                            .env = settings.env,
+                                            .pixelAngle = pixelAngle,
+                                            .emptyArray = gpu.emptyArray.get() };
+    passes::SpringPass::run (gl, programs[gl::ProgramId::spring], reads, setup, depthMode, along);
 }
 
 bool Renderer::renderSky (const View& view,
@@ -581,12 +631,15 @@ void Renderer::drawFocusMaps()
     if (! settings.focus)
         return;
     passes::SceneDraw sceneDraw (gl, sceneDrawInputs());
-    // The springs join these maps in their depth mode once the spring pass draws them.
+    // The springs shadow the tank through these maps, drawn in their depth mode.
+    passes::FocusMapsPass::SpringDepthDraw springDepth;
+    if (! springs.lanes.empty())
+        springDepth = [this] (const ViewSetup& setup, Vec3 along) { drawSprings (setup, true, along); };
     const passes::FocusMapsPass::Reads reads { .scene = *scene,
                                                .focusLo = settings.focusLo,
                                                .focusHi = settings.focusHi,
                                                .mapSize = settings.focusMapSize,
-                                               .springs = {} };
+                                               .springs = springDepth };
     if (passes::FocusMapsPass::run (gl, programs[gl::ProgramId::shadow], sceneDraw, reads, gpu.lighting, focusMaps))
         reflectionProbeValid = false;
     checkGl ("focus map");

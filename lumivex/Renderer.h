@@ -13,6 +13,7 @@
 #include "lumivex/gl/GpuObjects.h"
 #include "lumivex/gl/ProgramSet.h"
 #include "lumivex/passes/AmbientPass.h"
+#include "lumivex/passes/ForwardPass.h"
 #include "lumivex/passes/LightsPass.h"
 #include "lumivex/passes/SceneDraw.h"
 
@@ -71,17 +72,8 @@ public:
         friend bool operator== (const Settings&, const Settings&) = default;
     };
 
-    /** One marker puck. */
-    struct Marker
-    {
-        Vec3 position;       ///< centre of the puck's base
-        Vec3 color;          ///< linear colour
-        float radius = 0.0f; ///< m
-        float height = 0.0f; ///< m
-
-        /** Exact equality of the 8 floats. */
-        friend bool operator== (const Marker&, const Marker&) = default;
-    };
+    /** One marker puck: position, colour, radius and height. */
+    using Marker = passes::Marker;
 
     /** What the room hands the upload besides the scene. */
     struct Sources
@@ -221,6 +213,8 @@ private:
     void retakeProbeGrid (std::int32_t key);
     void drawFocusMaps();
     void retakeReflectionProbe();
+    void keepUnder (const Targets& targets);
+    void drawSprings (const ViewSetup& setup, bool depthMode, Vec3 along);
     void findPlanetRects (const View& view, std::int32_t renderWidth, std::int32_t renderHeight);
     void uploadSprings();
     void bloomAndToneMap (std::int32_t renderWidth, std::int32_t renderHeight, std::int32_t width, std::int32_t height,
