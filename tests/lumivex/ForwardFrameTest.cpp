@@ -8,6 +8,7 @@
 #include "lumivex/gl/GlCheck.h"
 #include "tests/lumivex/GlReadBack.h"
 #include "tests/lumivex/SceneFixtures.h"
+#include "tests/support/GlCallCounter.h"
 #include "tests/support/ViewSources.h"
 #include "tools/png/PngWriter.h"
 
@@ -274,6 +275,79 @@ TEST_F (ForwardFrame, SpringsAreLitFiniteEndOnAbsentFromTheMirrorAndShadowThroug
     renderer->springs.lanes.clear();
     frame();
     EXPECT_EQ (readTextureFloat (context.functions(), mirror.hdr.get(), mirror.width, mirror.height), withSprings);
+}
+
+TEST_F (ForwardFrame, TheReflectionProbeHoldsNoSprings)
+{
+    const auto probeFaces = [&] (bool withSprings) {
+        upload (room());
+        renderer->settings.env = true;
+        renderer->settings.envPosition = { 0, 0.3f, 0.3f };
+        if (withSprings)
+            renderer->springs = oneSpring ({ -0.2f, 0.3f, 0 }, { 0.2f, 0.3f, 0 });
+        frame();
+        const auto& gl = context.functions();
+        std::vector<float> faces (6 * 16 * 16 * 4);
+        gl.BindTexture (gle::TEXTURE_CUBE_MAP, renderer->gpuObjects().lighting.envCube.get());
+        gl.PixelStorei (gle::PACK_ALIGNMENT, 4);
+        for (gle::GLenum face = 0; face < 6; ++face)
+            gl.GetTexImage (gle::TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, gle::RGBA, gle::FLOAT, faces.data() + face * 16 * 16 * 4);
+        gl.BindTexture (gle::TEXTURE_CUBE_MAP, 0);
+        return faces;
+    };
+    const auto without = probeFaces (false);
+    const auto with = probeFaces (true);
+    EXPECT_EQ (with, without);
+    float sum = 0;
+    for (const float v : with)
+        sum += v;
+    EXPECT_GT (sum, 0.0f) << "the probe saw the sky";
+}
+
+TEST_F (ForwardFrame, HazeFieldAndOutlineDrawOncePerVolumeOrLoop)
+{
+    Scene scene = room();
+    Scene::Volume haze;
+    haze.name = "haze";
+    haze.lo = { -2, 0, -2 };
+    haze.hi = { 2, 2, 2 };
+    haze.density = 0.05f;
+    Scene::Volume field;
+    field.name = "atmo_field";
+    field.lo = { -1, 0, -1 };
+    field.hi = { 1, 1, -1 };
+    scene.volumes = { haze, haze, field };
+    held = std::move (scene);
+    gle::Functions gl = context.functions();
+    countCalls<&gle::Functions::DrawArrays> (gl);
+    renderer = std::make_unique<Renderer> (gl);
+    renderer->settings.roomMapSize = 64;
+    renderer->settings.mirror = 0;
+    renderer->settings.bloom = 0;
+    renderer->log = {};
+    ASSERT_TRUE (renderer->upload (held, sources)) << renderer->problems;
+
+    struct Row
+    {
+        float haze;
+        bool field;
+        std::size_t outlinePoints;
+        long extra; // DrawArrays beyond the frame without haze, field or outline
+    };
+    const Row rows[] = { { 0, false, 0, 0 }, { 0.1f, false, 0, 2 }, { 0, true, 0, 1 }, { 0, false, 1, 0 }, { 0, false, 2, 1 }, { 0.1f, true, 3, 4 } };
+    long base = -1;
+    for (const Row& row : rows)
+    {
+        renderer->settings.haze = row.haze;
+        renderer->settings.field = row.field;
+        const std::vector<Vec3> outline (row.outlinePoints, Vec3 { 0, 0.5f, 0 });
+        resetCount<&gle::Functions::DrawArrays>();
+        renderer->render (view, width, height, context.framebuffer(), {}, outline);
+        const long calls = callCount<&gle::Functions::DrawArrays>();
+        if (base < 0)
+            base = calls;
+        EXPECT_EQ (calls - base, row.extra) << "haze " << row.haze << ", field " << row.field << ", outline " << row.outlinePoints;
+    }
 }
 
 TEST_F (ForwardFrame, MarkerPucksAndTheOutlineLoop)
