@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,8 @@ protected:
         if (renderer)
             renderer->release();
         gle::resetGlCheckCountdown();
+        for (const std::string& line : lines)
+            EXPECT_NE (line.rfind ("GL error", 0), 0u) << line;
     }
 
     // The floor (6 m, grey) and the coded sky.
@@ -112,7 +115,7 @@ protected:
         renderer->settings.mirror = 0;
         renderer->settings.bloom = 0;
         renderer->settings.haze = 0;
-        renderer->log = {};
+        renderer->log = [this] (const std::string& line) { lines.push_back (line); };
         ASSERT_TRUE (renderer->upload (held, sources)) << renderer->problems;
     }
 
@@ -168,6 +171,7 @@ protected:
     Renderer::Sources sources;
     lumivex::View view;
     Scene held;
+    std::vector<std::string> lines;
     std::unique_ptr<Renderer> renderer;
     std::vector<float> hdr;
     std::vector<float> depth;
@@ -324,7 +328,7 @@ TEST_F (ForwardFrame, HazeFieldAndOutlineDrawOncePerVolumeOrLoop)
     renderer->settings.roomMapSize = 64;
     renderer->settings.mirror = 0;
     renderer->settings.bloom = 0;
-    renderer->log = {};
+    renderer->log = [this] (const std::string& line) { lines.push_back (line); };
     ASSERT_TRUE (renderer->upload (held, sources)) << renderer->problems;
 
     struct Row

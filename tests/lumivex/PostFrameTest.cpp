@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 using lumivex::Renderer;
@@ -52,7 +53,7 @@ protected:
         renderer->settings.mirror = 0;
         renderer->settings.ambient = 0.05f;
         renderer->settings.bounce = 0;
-        renderer->log = {};
+        renderer->log = [this] (const std::string& line) { lines.push_back (line); };
         ASSERT_TRUE (renderer->upload (scene, viewSources())) << renderer->problems;
     }
 
@@ -60,6 +61,8 @@ protected:
     {
         renderer->release();
         gle::resetGlCheckCountdown();
+        for (const std::string& line : lines)
+            EXPECT_NE (line.rfind ("GL error", 0), 0u) << line;
     }
 
     std::vector<std::uint8_t> frame()
@@ -86,6 +89,7 @@ protected:
     verdell::tools::HeadlessGl context;
     Scene scene;
     lumivex::View view;
+    std::vector<std::string> lines;
     std::unique_ptr<Renderer> renderer;
 };
 } // namespace
