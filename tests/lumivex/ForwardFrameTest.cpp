@@ -265,10 +265,13 @@ TEST_F (ForwardFrame, SpringsAreLitFiniteEndOnAbsentFromTheMirrorAndShadowThroug
 
     // Seen end-on along its axis the shader's divisions stay finite.
     const lumivex::View side = view;
-    view.eye = { -1.0f, 0.15f, 0.001f };
-    view.dir = { 1, 0, 0 };
-    frame();
-    EXPECT_TRUE (allFinite());
+    for (const float offset : { 0.0f, 0.001f })
+    {
+        view.eye = { -1.0f, 0.15f, offset };
+        view.dir = { 1, 0, 0 };
+        frame();
+        EXPECT_TRUE (allFinite()) << offset;
+    }
     view = side;
 
     // The deck mirror's image does not hold the springs.
