@@ -225,6 +225,24 @@ TEST_F (ForwardFrame, TheSkyFollowsItsImagePerDirectionAndPlanetsShowOnlyInFront
     EXPECT_NEAR (planet.x, planet.z, 0.05f * planet.z);
 }
 
+TEST_F (ForwardFrame, APlanetSeenOnlyInTheDeckMirrorShowsItsBitButMakesNoKeepUnderCopy)
+{
+    Scene scene = room();
+    Scene::Planet low;
+    low.centre = { 0, -40, -100 };
+    low.radius = 6;
+    scene.planets = { low };
+    upload (std::move (scene));
+    view.dir = { 0, 0.5f, -1 };
+    renderer->settings.mirror = 1;
+    frame();
+    EXPECT_EQ (renderer->planetsShown, 1);
+    EXPECT_FALSE (renderer->gpuObjects().keepUnder.texture) << "nothing of the sky was kept";
+    renderer->settings.mirror = 0;
+    frame();
+    EXPECT_EQ (renderer->planetsShown, 0);
+}
+
 TEST_F (ForwardFrame, SpringsAreLitFiniteEndOnAbsentFromTheMirrorAndShadowThroughTheFocusMaps)
 {
     Scene scene = room();
