@@ -102,6 +102,15 @@ TEST_F (PostFrame, BloomAddsLightAndWhenOffTheToneMapReadsBlack)
 
     renderer->settings.bloom = 0.5f;
     const auto bloomed = frame();
+    const auto& levels = renderer->gpuObjects().bloom.levels;
+    ASSERT_EQ (levels.size(), 3u); // 48×32, 24×16, 12×8
+    for (std::size_t i = 0; i < levels.size(); ++i)
+    {
+        const auto facts = textureFacts (context.functions(), levels[i].texture.get());
+        EXPECT_EQ (facts.width, width >> (i + 1));
+        EXPECT_EQ (facts.height, height >> (i + 1));
+        EXPECT_EQ (facts.internalFormat, static_cast<int> (gle::RGBA16F));
+    }
     EXPECT_GT (sum (bloomed), sum (plain) + width * height) << "the bloom brightens the frame round the glowing box";
 
     // The chain still holds the last frame's bloom: a negative strength must not subtract it.
