@@ -281,6 +281,19 @@ TEST_F (ForwardFrame, SpringsAreLitFiniteEndOnAbsentFromTheMirrorAndShadowThroug
     const std::size_t shadowed = (static_cast<std::size_t> (fy) * width + static_cast<std::size_t> (fx)) * 4;
     EXPECT_LT (hdr[shadowed + 1], 0.8f * bare[shadowed + 1]) << "the spring shades the floor under it";
 
+    // The motion glow shows beside the coil, where the coil's own coverage is zero.
+    const Vec3 beside { 0, 0.15f - 0.035f * 0.8638f, 0.035f * 0.5039f }; // off the axis across the ribbon
+    const auto [gx, gy] = pixelOf (beside);
+    const std::size_t glowPixel = (static_cast<std::size_t> (gy) * width + static_cast<std::size_t> (gx)) * 4;
+    EXPECT_NEAR (hdr[glowPixel + 2], bare[glowPixel + 2], 1e-3f) << "no coil there";
+    renderer->springs.displacement.clear();
+    for (int j = 0; j < lumivex::SpringSet::points; ++j)
+        renderer->springs.displacement.insert (renderer->springs.displacement.end(), { 0.0f, 0.0f, 0.03f, 1.0f });
+    frame();
+    EXPECT_GT (hdr[glowPixel + 2], bare[glowPixel + 2] + 0.2f) << "the glow band";
+    EXPECT_TRUE (allFinite());
+    renderer->springs.displacement.clear();
+
     // Seen end-on along its axis the shader's divisions stay finite.
     const lumivex::View side = view;
     for (const float offset : { 0.0f, 0.001f })
