@@ -27,4 +27,16 @@ RenderSize renderSize (std::int32_t width, std::int32_t height, float scale) noe
     const float used = usableScale (scale);
     return { scaledSide (width, used), scaledSide (height, used) };
 }
+
+std::vector<RenderSize> bloomLevelSizes (std::int32_t width, std::int32_t height)
+{
+    std::vector<RenderSize> levels;
+    while (levels.size() < bloomLevelLimit && width > 8 && height > 8)
+    {
+        width = std::max (1, width / 2);
+        height = std::max (1, height / 2);
+        levels.push_back ({ width, height });
+    }
+    return levels;
+}
 } // namespace lumivex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace lumivex
 {
@@ -24,4 +25,12 @@ inline constexpr std::int32_t minimumRenderSide = 16;
     axis, at least 16. A scale that is not finite counts as 1; 0 or a negative scale gives
     the 16-pixel minimum. The frame and the partial-frame check both use this. */
 [[nodiscard]] RenderSize renderSize (std::int32_t width, std::int32_t height, float scale) noexcept;
+
+/** Most levels of the bloom chain. */
+inline constexpr std::size_t bloomLevelLimit = 6;
+
+/** The sizes of the bloom chain's levels for a `width` × `height` render: each level half
+    the one before (integer halves, at least 1), starting from half the render, made while
+    the side being halved is above 8 on both axes, at most six. */
+[[nodiscard]] std::vector<RenderSize> bloomLevelSizes (std::int32_t width, std::int32_t height);
 } // namespace lumivex

@@ -8,12 +8,15 @@
 #include "lumivex/LightViews.h"
 #include "lumivex/MatrixMath.h"
 #include "lumivex/Palette.h"
+#include "lumivex/passes/BloomPass.h"
 #include "lumivex/passes/BounceLightsPass.h"
 #include "lumivex/passes/FocusMapsPass.h"
 #include "lumivex/passes/GBufferPass.h"
 #include "lumivex/passes/LampMapsPass.h"
 #include "lumivex/passes/ProbeGridPass.h"
 #include "lumivex/passes/RoomMapPass.h"
+#include "lumivex/passes/SpringPass.h"
+#include "lumivex/passes/ToneMapPass.h"
 
 #include <algorithm>
 #include <cassert>
@@ -233,7 +236,7 @@ void Renderer::render (const View& view,
 
     pixelAngle = view.fov / static_cast<float> (size.width);
 
-    // The springs' table texture and the spring lamps come here, before the focus maps.
+    uploadSprings();
     const auto timed = [&] (double& ms, auto&& pass) {
         if (taken == 0)
             return pass();
@@ -263,14 +266,13 @@ void Renderer::render (const View& view,
         drawMirrorView (setup, size.width, size.height, view.fov);
     checkGl ("mirror");
 
-    // The planets' rectangles.
+    findPlanetRects (view, size.width, size.height);
 
     mainView (gpu.main, setup, false, mirrorImage.targets != nullptr ? &mirrorImage : nullptr, markers, outline);
     checkGl ("main view");
 
-    // The frame's snapshot for partial frames; then bloom, the tone map and FXAA into
-    // `framebuffer`, which the frame leaves bound.
-    gl.BindFramebuffer (gl::FRAMEBUFFER, framebuffer);
+    // The frame's snapshot for partial frames comes here.
+    bloomAndToneMap (size.width, size.height, width, height, framebuffer);
 
     gpu.timer.end (gl);
     gl::countDownGlCheck();
@@ -285,7 +287,83 @@ void Renderer::allocateTargets (std::int32_t width, std::int32_t height)
     const std::int32_t mirrorHeight = std::max (minimumRenderSide, height / 2);
     if (gpu.mirror.allocate (gl, mirrorWidth, mirrorHeight) == Targets::Allocation::incomplete)
         problems += "G-buffer incomplete\n";
-    // The bloom chain follows the render size.
+    gpu.bloom.allocate (gl, width, height);
+}
+
+void Renderer::findPlanetRects (const View& view, std::int32_t renderWidth, std::int32_t renderHeight)
+{
+    planetUnion = {};
+    planetBits = 0;
+    mirrorPlanetBits = 0;
+    const std::size_t count = std::min<std::size_t> (scene->planets.size(), 3);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const Scene::Planet& planet = scene->planets[i];
+        const auto bit = static_cast<std::uint8_t> (1u << i);
+        const PixelRect rect = planetRect (view, renderWidth, renderHeight, planet.centre, planet.radius, 2);
+        if (rect.hasArea())
+        {
+            planetBits |= bit;
+            planetUnion = unite (planetUnion, rect);
+        }
+        // Seen in the deck mirror only: the bit shows, but the union does not grow.
+        if (settings.mirror > 0.0f)
+        {
+            const Vec3 mirrored { planet.centre.x, -planet.centre.y, planet.centre.z };
+            if (planetRect (view, renderWidth, renderHeight, mirrored, planet.radius, 2).hasArea())
+                mirrorPlanetBits |= bit;
+        }
+    }
+    planetsShown = static_cast<std::uint8_t> (planetBits | mirrorPlanetBits);
+}
+
+void Renderer::uploadSprings()
+{
+    springLamps = {};
+    if (springs.lanes.empty())
+        return;
+    const std::size_t lanes = springs.lanes.size();
+    const std::size_t floats = lanes * static_cast<std::size_t> (SpringSet::points) * 4;
+    springTable.assign (floats, 0.0f);
+    std::copy_n (springs.displacement.begin(), std::min (floats, springs.displacement.size()), springTable.begin());
+    if (! gpu.springTable)
+    {
+        gpu.springTable.create (gl);
+        gl.BindTexture (gl::TEXTURE_2D, gpu.springTable.get());
+        gl.TexParameteri (gl::TEXTURE_2D, gl::TEXTURE_MIN_FILTER, static_cast<gl::GLint> (gl::NEAREST));
+        gl.TexParameteri (gl::TEXTURE_2D, gl::TEXTURE_MAG_FILTER, static_cast<gl::GLint> (gl::NEAREST));
+        gl.TexParameteri (gl::TEXTURE_2D, gl::TEXTURE_WRAP_S, static_cast<gl::GLint> (gl::CLAMP_TO_EDGE));
+        gl.TexParameteri (gl::TEXTURE_2D, gl::TEXTURE_WRAP_T, static_cast<gl::GLint> (gl::CLAMP_TO_EDGE));
+    }
+    gl.BindTexture (gl::TEXTURE_2D, gpu.springTable.get());
+    gl.TexImage2D (gl::TEXTURE_2D, 0, static_cast<gl::GLint> (gl::RGBA32F), SpringSet::points, static_cast<gl::GLsizei> (lanes), 0, gl::RGBA,
+                   gl::FLOAT, springTable.data());
+    gl.BindTexture (gl::TEXTURE_2D, 0);
+    springLamps = chooseSpringLamps (*scene, springs, settings.palette, settings.lamps);
+}
+
+void Renderer::bloomAndToneMap (std::int32_t renderWidth, std::int32_t renderHeight, std::int32_t width, std::int32_t height,
+                                gl::GLuint framebuffer)
+{
+    gl.Viewport (0, 0, renderWidth, renderHeight);
+    const bool bloomed = passes::BloomPass::run (gl, programs[gl::ProgramId::bloomDown], programs[gl::ProgramId::bloomUp], gpu.main,
+                                                 gpu.bloom, settings.bloom, gpu.emptyArray.get());
+    checkGl ("bloom");
+    // Without this frame's bloom the tone map reads black: a level left from an earlier
+    // frame, or never drawn at all, must not show.
+    const passes::ToneMapPass::Reads reads { .width = width,
+                                             .height = height,
+                                             .framebuffer = framebuffer,
+                                             .bloom = bloomed ? gpu.bloom.levels.front().texture.get() : gpu.fallbacks.black.get(),
+                                             .bloomStrength = bloomed ? settings.bloom : 0.0f,
+                                             .exposure = settings.exposure,
+                                             .table = gpu.toneMap.get(),
+                                             .fxaa = settings.fxaa,
+                                             .emptyArray = gpu.emptyArray.get() };
+    passes::ToneMapPass::run (gl, programs[gl::ProgramId::tonemap], programs[gl::ProgramId::fxaa], gpu.main, reads, gpu.fxaa);
+    if (settings.fxaa && programs[gl::ProgramId::fxaa].id() != 0)
+        checkGl ("fxaa");
+    checkGl ("tonemap");
 }
 
 passes::SceneDrawInputs Renderer::sceneDrawInputs() const
@@ -306,8 +384,8 @@ void Renderer::mainView (const Targets& targets,
                          const ViewSetup& setup,
                          bool mirror,
                          const passes::MirrorImage* mirrored,
-                         [[maybe_unused]] const std::vector<Marker>& markers,
-                         [[maybe_unused]] const std::vector<Vec3>& outline,
+                         const std::vector<Marker>& markers,
+                         const std::vector<Vec3>& outline,
                          std::vector<std::uint8_t>* captureMembership)
 {
     passes::SceneDraw sceneDraw (gl, sceneDrawInputs());
@@ -353,8 +431,57 @@ void Renderer::mainView (const Targets& targets,
     passes::AmbientPass::run (gl, programs[gl::ProgramId::ambient], ambient, targets);
     checkGl ("ambient");
 
-    // Outside the mirror view and the captures, with planets in view: the sky keep-under
-    // copy; then the forward passes (sky, haze, glass, springs, field, markers, outline).
+    // A partial frame restores the lit image under the planets from this copy.
+    if (! mirror && ! captureRunning && planetUnion.hasArea())
+        keepUnder (targets);
+
+    const bool springsHere = ! mirror && ! captureRunning && ! springs.lanes.empty();
+    const passes::ForwardPass::Reads forward { .scene = *scene,
+                                               .setup = setup,
+                                               .mirror = mirror,
+                                               .planetTurns = planetTurns,
+                                               .planetLod = settings.planetLod,
+                                               .haze = settings.haze,
+                                               .hazeColor = haze,
+                                               .field = settings.field,
+                                               .markers = markers,
+                                               .outline = outline,
+                                               .springs = springsHere ? std::function<void()> ([&] {
+                                                   drawSprings (setup, false, {});
+                                                   checkGl ("springs");
+                                               })
+                                                                      : std::function<void()> {} };
+    passes::ForwardPass::run (gl, programs, gpu, forward, targets);
+    checkGl ("sky");
+}
+
+void Renderer::keepUnder (const Targets& targets)
+{
+    gl::ColourTarget& kept = gpu.keepUnder;
+    if (! kept.texture || planetUnion.width > kept.width || planetUnion.height > kept.height)
+        kept.allocate (gl, std::max (kept.width, planetUnion.width), std::max (kept.height, planetUnion.height), gl::RGBA16F, gl::NEAREST);
+    gl.Disable (gl::SCISSOR_TEST);
+    gl.BindFramebuffer (gl::READ_FRAMEBUFFER, targets.hdrOnly.get());
+    gl.BindFramebuffer (gl::DRAW_FRAMEBUFFER, kept.framebuffer.get());
+    gl.BlitFramebuffer (planetUnion.x, planetUnion.y, planetUnion.x + planetUnion.width, planetUnion.y + planetUnion.height, 0, 0,
+                        planetUnion.width, planetUnion.height, gl::COLOR_BUFFER_BIT, gl::NEAREST);
+    gl.BindFramebuffer (gl::FRAMEBUFFER, targets.lighting.get());
+    checkGl ("keep under");
+}
+
+void Renderer::drawSprings (const ViewSetup& setup, bool depthMode, Vec3 along)
+{
+    const passes::SpringPass::Reads reads { .scene = *scene,
+                                            .springs = springs,
+                                            .table = gpu.springTable.get(),
+                                            .lamps = springLamps,
+                                            .focus = focusMaps,
+                                            .lighting = gpu.lighting,
+                                            .suns = settings.suns,
+                                            .env = settings.env,
+                                            .pixelAngle = pixelAngle,
+                                            .emptyArray = gpu.emptyArray.get() };
+    passes::SpringPass::run (gl, programs[gl::ProgramId::spring], reads, setup, depthMode, along);
 }
 
 bool Renderer::renderSky (const View& view,
@@ -504,12 +631,15 @@ void Renderer::drawFocusMaps()
     if (! settings.focus)
         return;
     passes::SceneDraw sceneDraw (gl, sceneDrawInputs());
-    // The springs join these maps in their depth mode once the spring pass draws them.
+    // The springs shadow the tank through these maps, drawn in their depth mode.
+    passes::FocusMapsPass::SpringDepthDraw springDepth;
+    if (! springs.lanes.empty())
+        springDepth = [this] (const ViewSetup& setup, Vec3 along) { drawSprings (setup, true, along); };
     const passes::FocusMapsPass::Reads reads { .scene = *scene,
                                                .focusLo = settings.focusLo,
                                                .focusHi = settings.focusHi,
                                                .mapSize = settings.focusMapSize,
-                                               .springs = {} };
+                                               .springs = springDepth };
     if (passes::FocusMapsPass::run (gl, programs[gl::ProgramId::shadow], sceneDraw, reads, gpu.lighting, focusMaps))
         reflectionProbeValid = false;
     checkGl ("focus map");

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "lumivex/Log.h"
+#include "lumivex/PlanetRect.h"
 #include "lumivex/ProbeGrid.h"
 #include "lumivex/SceneBatches.h"
 #include "lumivex/Scene.h"
+#include "lumivex/SpringLamps.h"
 #include "lumivex/SpringSet.h"
 #include "lumivex/View.h"
 #include "lumivex/ViewSetup.h"
@@ -11,6 +13,7 @@
 #include "lumivex/gl/GpuObjects.h"
 #include "lumivex/gl/ProgramSet.h"
 #include "lumivex/passes/AmbientPass.h"
+#include "lumivex/passes/ForwardPass.h"
 #include "lumivex/passes/LightsPass.h"
 #include "lumivex/passes/SceneDraw.h"
 
@@ -69,17 +72,8 @@ public:
         friend bool operator== (const Settings&, const Settings&) = default;
     };
 
-    /** One marker puck. */
-    struct Marker
-    {
-        Vec3 position;       ///< centre of the puck's base
-        Vec3 color;          ///< linear colour
-        float radius = 0.0f; ///< m
-        float height = 0.0f; ///< m
-
-        /** Exact equality of the 8 floats. */
-        friend bool operator== (const Marker&, const Marker&) = default;
-    };
+    /** One marker puck: position, colour, radius and height. */
+    using Marker = passes::Marker;
 
     /** What the room hands the upload besides the scene. */
     struct Sources
@@ -163,6 +157,14 @@ public:
         even after one failed. True only when all 14 were built. */
     bool compile();
 
+    /** A sphere's pixel rectangle in a `width` × `height` target of `view`, widened by
+        `margin`: whole when the eye is inside it, empty when it lies behind the eye. */
+    [[nodiscard]] static PixelRect planetRect (const View& view, std::int32_t width, std::int32_t height, Vec3 centre, float radius,
+                                               std::int32_t margin)
+    {
+        return sphereRect (view, width, height, centre, radius, margin);
+    }
+
     /** The 20 shader file names, in the order the room collects them. */
     [[nodiscard]] static std::span<const std::string_view, 20> shaderFiles();
 
@@ -211,6 +213,12 @@ private:
     void retakeProbeGrid (std::int32_t key);
     void drawFocusMaps();
     void retakeReflectionProbe();
+    void keepUnder (const Targets& targets);
+    void drawSprings (const ViewSetup& setup, bool depthMode, Vec3 along);
+    void findPlanetRects (const View& view, std::int32_t renderWidth, std::int32_t renderHeight);
+    void uploadSprings();
+    void bloomAndToneMap (std::int32_t renderWidth, std::int32_t renderHeight, std::int32_t width, std::int32_t height,
+                          gl::GLuint framebuffer);
     void drawMirrorView (const ViewSetup& mainSetup, std::int32_t renderWidth, std::int32_t renderHeight, float fov);
     [[nodiscard]] passes::SceneDrawInputs sceneDrawInputs() const;
 
@@ -234,6 +242,11 @@ private:
     std::vector<Vpl> bounceLights;      // the VPLs the probe grid is computed from
     passes::FocusMaps focusMaps;        // the suns' focus maps of this frame
     passes::MirrorImage mirrorImage;    // the deck mirror's image of this frame
+    PixelRect planetUnion;              // the union of the planets' rectangles in the main view
+    std::uint8_t planetBits = 0;        // planets whose rectangle has area in the main view
+    std::uint8_t mirrorPlanetBits = 0;  // planets whose mirror image has area in the main view
+    std::vector<float> springTable;     // the springs' displacement, padded or cut to the lanes
+    SpringLamps springLamps;            // the lamps that light the springs this frame
     bool snapshotValid = false;         // a full frame has been drawn since the programs were built
     mutable std::thread::id glThread;   // the thread of the first GL entry point
 };

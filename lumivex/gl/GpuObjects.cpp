@@ -20,6 +20,10 @@ void GpuObjects::release (const Functions& gl)
     timer.release (gl);
     main.release (gl);
     mirror.release (gl);
+    bloom.release (gl);
+    fxaa.release (gl);
+    keepUnder.release (gl);
+    springTable.reset (gl);
     anisotropic = false;
 }
 } // namespace lumivex::gl

@@ -4,6 +4,7 @@
 #include "lumivex/gl/Handles.h"
 #include "lumivex/gl/LightingObjects.h"
 #include "lumivex/gl/MeshBuffers.h"
+#include "lumivex/gl/PostTargets.h"
 #include "lumivex/gl/SceneBuffers.h"
 #include "lumivex/gl/TargetSet.h"
 #include "lumivex/gl/TextureCache.h"
@@ -33,6 +34,10 @@ struct GpuObjects
     GpuTimer timer;                ///< GPU time of the frames
     TargetSet main;                ///< the frame's targets at the render size
     TargetSet mirror;              ///< the deck mirror's targets at half the render size
+    BloomChain bloom;              ///< the bloom levels for the render size
+    ColourTarget fxaa;             ///< the tone-mapped image at the framebuffer's size, before FXAA
+    ColourTarget keepUnder;        ///< the lit image under the planets, kept for partial frames
+    Texture springTable;           ///< the springs' displacement table, one row per lane
 
     /** Deletes every object; the sky and planet entries are forgotten with their cache. */
     void release (const Functions& gl);

@@ -52,7 +52,9 @@ void main()
     bool depthMode = uRay.w > 0.5;
     vec3 facing = depthMode ? -uRay.xyz : normalize(uEye - C);
     float pix = depthMode ? 0.0 : uPix * length(uEye - C);
-    vec3 S = normalize(cross(T, facing));
+    // Seen exactly along its axis the ribbon has no side of its own: take the lane's up.
+    vec3 across = cross(T, facing);
+    vec3 S = dot(across, across) > 1e-12 ? normalize(across) : U;
     float hw = uCoil.x + uCoil.y + d0.z + 2.0 * pix;
 
     vec3 vertex = C + S * hw * side;

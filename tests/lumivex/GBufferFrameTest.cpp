@@ -374,15 +374,16 @@ TEST_F (GBufferFrame, DrawCallsAreTheOpaqueBatchesAndTheShownDrawRecords)
     ASSERT_EQ (buffers.glass.size(), 1u);
     ASSERT_EQ (buffers.records.size(), 3u);
 
-    // Each row: the device shown (0: showDevice not called), and the draw calls expected.
-    const std::pair<std::int32_t, long> rows[] = { { 0, 2 + 2 + 1 + 1 }, { 1, 2 + 2 + 1 }, { 2, 2 + 2 + 1 } };
+    // Each row: the device shown (0: showDevice not called), and the draw calls expected:
+    // the G-buffer's opaque batches and shown records, then the glass pass's one batch.
+    const std::pair<std::int32_t, long> rows[] = { { 0, 2 + 2 + 1 + 1 + 1 }, { 1, 2 + 2 + 1 + 1 }, { 2, 2 + 2 + 1 + 1 } };
     for (const auto& [device, calls] : rows)
     {
         if (device != 0)
             renderer->showDevice (device);
         resetCount<&Functions::DrawElements>();
         renderer->render (view, frameWidth, frameHeight, context.framebuffer(), {}, {});
-        EXPECT_EQ (callCount<&Functions::DrawElements>(), calls) << "device " << device << "; glass is drawn by a pass of its own";
+        EXPECT_EQ (callCount<&Functions::DrawElements>(), calls) << "device " << device;
     }
     EXPECT_EQ (renderer->hiddenDraws(), (std::vector<std::uint8_t> { 0, 0, 0, 0, 1, 0 }));
 
@@ -390,7 +391,7 @@ TEST_F (GBufferFrame, DrawCallsAreTheOpaqueBatchesAndTheShownDrawRecords)
     renderer->hiddenPasses = 7;
     resetCount<&Functions::DrawElements>();
     renderer->render (view, frameWidth, frameHeight, context.framebuffer(), {}, {});
-    EXPECT_EQ (callCount<&Functions::DrawElements>(), 5);
+    EXPECT_EQ (callCount<&Functions::DrawElements>(), 6);
     EXPECT_TRUE (glErrorLines().empty()) << glErrorLines().front();
     renderer->release();
 }

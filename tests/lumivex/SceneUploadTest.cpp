@@ -304,6 +304,12 @@ TEST_F (SceneUpload, ReleaseDeletesEveryObjectTheUploadAndTheFramesMade)
     }
     scene.boundsMin = { -1, -1, -1 };
     scene.boundsMax = { 1, 1, 1 };
+    // And what the forward and post passes make: the keep-under copy under a planet in view,
+    // the springs' table, the streamed outline, the bloom chain and the FXAA target.
+    Scene::Planet planet;
+    planet.centre = { 0, 1.7f, -50 };
+    planet.radius = 5;
+    scene.planets = { planet };
 
     gle::Functions gl = context.functions();
     trackObjects (gl);
@@ -314,12 +320,19 @@ TEST_F (SceneUpload, ReleaseDeletesEveryObjectTheUploadAndTheFramesMade)
     renderer->settings.focus = true;
     renderer->settings.focusLo = { -0.5f, 0, -0.5f };
     renderer->settings.focusHi = { 0.5f, 1, 0.5f };
+    renderer->settings.fxaa = true;
+    renderer->springs.lanes = { { { -0.3f, 0.5f, 0 }, { 0.3f, 0.5f, 0 } } };
     ASSERT_TRUE (renderer->upload (scene, sources)) << renderer->problems;
     renderer->showDevice (1);
-    renderer->render ({}, 64, 48, context.framebuffer(), {}, {});
+    const std::vector<Renderer::Marker> markers { { .position = { 0, 0, -1 }, .color = { 1, 0, 0 }, .radius = 0.1f, .height = 0.1f } };
+    const std::vector<lumivex::Vec3> outline { { 0, 0, -1 }, { 1, 0, -1 } };
+    renderer->render ({}, 64, 48, context.framebuffer(), markers, outline);
     renderer->settings.scale = 0.5f; // remakes the targets
+    renderer->render ({}, 64, 48, context.framebuffer(), markers, outline);
     renderer->render ({}, 64, 48, context.framebuffer(), {}, {});
-    renderer->render ({}, 64, 48, context.framebuffer(), {}, {});
+    EXPECT_EQ (renderer->planetsShown, 1);
+    EXPECT_TRUE (renderer->gpuObjects().keepUnder.texture);
+    EXPECT_TRUE (renderer->gpuObjects().springTable);
     EXPECT_GT (objectsMade(), 40u);
     EXPECT_FALSE (aliveObjects().empty());
     const auto logged = [&] (const std::string& line) { return std::find (lines.begin(), lines.end(), line) != lines.end(); };

@@ -136,6 +136,32 @@ TEST_F (ToneMapPass, TheEncodingMeetsTheTablesTexelsAlongTheGreyDiagonal)
     EXPECT_GE (pixels[row + 63 * 4], 254);
 }
 
+TEST_F (ToneMapPass, BeforeItsDitherAGreyRampNeverFalls)
+{
+    // The same stage without its dither term: a fine ramp over the whole encoding range
+    // must come out non-decreasing in every channel, exactly.
+    auto sources = verdell::test::viewSources().shaderSources;
+    std::string& tonemap = sources.at ("tonemap.frag");
+    const std::string dither = "(n - 0.5) / 255.0";
+    ASSERT_NE (tonemap.find (dither), std::string::npos);
+    tonemap.replace (tonemap.find (dither), dither.size(), "0.0 * n");
+    std::string problems;
+    ASSERT_TRUE (programs.build (gl(), gle::ProgramId::tonemap, sources, problems)) << problems;
+
+    std::vector<float> hdr (64 * 4, 1.0f);
+    for (int i = 0; i < 64; ++i)
+        for (int c = 0; c < 3; ++c)
+            hdr[static_cast<std::size_t> (i * 4 + c)] = i == 0 ? 0.0f : lightAt (i / 63.0);
+    const gle::GLuint image = makeTexture (64, 1, hdr.data(), gle::LINEAR);
+    const auto pixels = toneMap (image);
+    gl().DeleteTextures (1, &image);
+    const std::size_t row = 20 * 64 * 4;
+    for (int i = 1; i < 64; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GE (pixels[row + static_cast<std::size_t> (i * 4 + c)], pixels[row + static_cast<std::size_t> ((i - 1) * 4 + c)]) << i;
+    EXPECT_LE (pixels[row], 1) << "0 maps to the table's lowest entry";
+}
+
 TEST_F (ToneMapPass, APictureOfThreeGradients)
 {
     ASSERT_TRUE (context.resize (160, 90)) << context.lastError();
