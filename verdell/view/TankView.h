@@ -2,7 +2,9 @@
 
 #include "appkit/gl/GpuScene.h"
 #include "verdell/VerdellProcessor.h"
+#include "verdell/view/ControlPose.h"
 #include "verdell/view/KeptFrameRules.h"
+#include "verdell/view/KickPlunger.h"
 #include "verdell/view/TankGlSide.h"
 #include "verdell/view/TankRoomLink.h"
 
@@ -118,6 +120,30 @@ public:
     /** The view's size right after the editor's first layout: captures only at that size. */
     void setOpeningSize (int width, int height) noexcept { openingWidth = width; openingHeight = height; }
 
+    /** The Kick pad is pressed: the plunger is armed. */
+    void armKick();
+    /** The Kick pad is held at `amount` (0..1) of the plunger's travel. */
+    void pullKick (float amount);
+    /** The Kick pad is let go at `amount`; a `click` strikes at once. */
+    void releaseKickPull (float amount, bool click);
+    /** The level for the Kick pad's ring, 0..1. */
+    [[nodiscard]] float kickLevel() const noexcept { return plunger.level (pose); }
+    /** Strikes now at `strength` (the editor's click). */
+    void strikeKick (float strength);
+    /** Lets a pulled plunger return without a strike. */
+    void releaseKick();
+    /** The controls' animated pose. */
+    [[nodiscard]] const PoseState& getPose() const noexcept { return pose; }
+    /** Whether the last tick moved the pose. */
+    [[nodiscard]] bool isPoseMoving() const noexcept { return poseMoving; }
+    /** Strikes counted for the tank's shake. */
+    [[nodiscard]] int strikeCount() const noexcept { return plunger.strikes(); }
+    /** The tank's shake in its own x and z, for a strike `age` seconds old of `strength`. */
+    [[nodiscard]] static std::pair<float, float> shakeOffsets (float age, float strength) noexcept
+    {
+        return KickPlunger::shakeOffsets (age, strength);
+    }
+
     /** One editor tick; `dt` ≤ 0 measures the step from the clock. */
     void tick (float dt);
 
@@ -166,6 +192,8 @@ private:
     void cancelInteraction();
     void endGesture();
     void stepControls (float dt);
+    [[nodiscard]] ControlState readControls() const;
+    [[nodiscard]] float controlValue (int id) const;
     void handOverAtDestruction();
 
     // Spring motion.
@@ -228,7 +256,14 @@ private:
     std::unique_ptr<juce::VBlankAttachment> vblank;
     std::atomic<bool> fadeRunning { false };
 
-    // Controls and frame state, until the 3D controls and the renderer join.
+    // Controls and their pose.
+    std::array<juce::RangedAudioParameter*, controlCount> controlParams {};
+    std::array<float, 5> knobSigns { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    PoseState pose;
+    bool poseInitialised = false, poseMoving = false;
+    KickPlunger plunger;
+
+    // Frame state, until the renderer joins.
     juce::String gestureName;
     bool cameraHeld = false, cameraBlending = false, cameraCut = false;
     int framesAtSwitch = 0;

@@ -1,7 +1,9 @@
-// The kick and the gestures the view holds. The 3D controls, poses and the mouse on them
-// come with the controls' own code; until then the mouse does nothing here.
+// The 3D controls: their poses from the parameters, the kick plunger and the gestures the
+// view holds.
 
 #include "verdell/view/TankView.h"
+
+#include "appkit/support/ThreadRules.h"
 
 #include <algorithm>
 
@@ -17,6 +19,51 @@ void TankView::releaseHeldKick()
 void TankView::cancelInteraction()
 {
     endGesture();
+    plunger.releaseKick (pose);
+}
+
+float TankView::controlValue (int id) const
+{
+    const auto* parameter = controlParams[(size_t) (id >= 0 && id < controlCount ? id : controlCount - 1)];
+    return parameter != nullptr ? parameter->getValue() : 0.0f;
+}
+
+ControlState TankView::readControls() const
+{
+    std::array<float, controlCount> values {};
+    for (int id = 0; id < controlCount; ++id)
+        values[(size_t) id] = controlValue (id);
+    return ControlState::from (values, knobSigns);
+}
+
+void TankView::armKick()
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    plunger.arm();
+}
+
+void TankView::pullKick (float amount)
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    plunger.pull (amount);
+}
+
+void TankView::releaseKickPull (float amount, bool click)
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    plunger.releasePull (tickClock, amount, click, pose);
+}
+
+void TankView::strikeKick (float strength)
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    plunger.strike (tickClock, strength, pose);
+}
+
+void TankView::releaseKick()
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    plunger.releaseKick (pose);
 }
 
 void TankView::endGesture()
@@ -30,7 +77,28 @@ void TankView::endGesture()
         onGesture (false, {});
 }
 
-void TankView::stepControls (float) {}
+void TankView::stepControls (float dt)
+{
+    const auto targets = PoseState::targets (readControls());
+    bool moving = true;
+    if (! poseInitialised)
+    {
+        // The plunger and the strike keep their own state from before the first tick.
+        const auto kept = pose;
+        pose.snapTo (targets);
+        pose[PoseState::plungerPull] = kept[PoseState::plungerPull];
+        pose[PoseState::strikeAge] = kept[PoseState::strikeAge];
+        pose[PoseState::strikeStrength] = kept[PoseState::strikeStrength];
+        poseInitialised = true;
+    }
+    else
+    {
+        moving = pose.approach (targets, dt);
+    }
+    moving |= plunger.stepPull (tickClock, dt, pose);
+    moving |= plunger.stepStrike (dt, pose);
+    poseMoving = moving;
+}
 
 void TankView::handOverAtDestruction()
 {
