@@ -202,27 +202,6 @@ TEST (TankMouseMaths, DragsClicksAndWheelSteps)
     EXPECT_TRUE (view::isContinuousControl (view::mixControl));
 }
 
-/** Counts the change gestures of every parameter of a processor. */
-struct GestureCount final : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCount (VerdellProcessor& p) : processor (p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-    ~GestureCount() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
-    [[nodiscard]] bool balanced() const { return begins == ends; }
-
-    VerdellProcessor& processor;
-    int begins = 0, ends = 0;
-};
-
 /** A plunger on a fresh processor, stepped as the view steps it. */
 struct Plunger
 {

@@ -5,6 +5,7 @@
 #include "verdell/view/ControlPose.h"
 #include "verdell/view/KeptFrameRules.h"
 #include "verdell/view/KickPlunger.h"
+#include "verdell/view/TankCamera.h"
 #include "verdell/view/TankGlSide.h"
 #include "verdell/view/TankRoomLink.h"
 
@@ -144,6 +145,17 @@ public:
         return KickPlunger::shakeOffsets (age, strength);
     }
 
+    /** The control under the pointer, or −1. */
+    [[nodiscard]] int hoveredControl() const noexcept { return hovered; }
+    /** The control pressed with the mouse, or −1. */
+    [[nodiscard]] int pressedControl() const noexcept { return pressed; }
+    /** The control at `point` of the view, or −1 (−1 too while no room data is attached). */
+    [[nodiscard]] int pickControl (juce::Point<float> point) const;
+    /** The camera the picture is drawn with: the default view while no room data is attached. */
+    [[nodiscard]] lumivex::View currentCamera() const;
+    /** The camera picking and the hover outline use, matching the picture on screen. */
+    [[nodiscard]] lumivex::View pickCamera() const;
+
     /** One editor tick; `dt` ≤ 0 measures the step from the clock. */
     void tick (float dt);
 
@@ -192,6 +204,12 @@ private:
     void cancelInteraction();
     void endGesture();
     void stepControls (float dt);
+    void bindControls();
+    void beginGesture (juce::RangedAudioParameter* parameter);
+    void setControlValue (int id, float value);
+    [[nodiscard]] bool mouseActive() const;
+    [[nodiscard]] int pickAt (juce::Point<float> point, int& rigIndex) const;
+    [[nodiscard]] juce::RangedAudioParameter* controlParameter (int id) const;
     [[nodiscard]] ControlState readControls() const;
     [[nodiscard]] float controlValue (int id) const;
     void handOverAtDestruction();
@@ -262,9 +280,19 @@ private:
     PoseState pose;
     bool poseInitialised = false, poseMoving = false;
     KickPlunger plunger;
+    std::vector<int> rigToControl;
+    std::array<float, controlCount> pickRadius {};
+    int boundModel = -1, boundLook = -1;
+    const void* boundData = nullptr;
+
+    // The mouse on the controls.
+    int hovered = -1, pressed = -1, pressedRigIndex = -1;
+    bool dragging = false, fine = false, mouseDownIgnored = false;
+    float dragStartValue = 0.0f, dragAnchorY = 0.0f;
+    juce::Point<float> mouseDownPos;
+    juce::RangedAudioParameter* openParam = nullptr;
 
     // Frame state, until the renderer joins.
-    juce::String gestureName;
     bool cameraHeld = false, cameraBlending = false, cameraCut = false;
     int framesAtSwitch = 0;
     bool framePublished = false;

@@ -20,11 +20,40 @@ void TankView::cancelInteraction()
 {
     endGesture();
     plunger.releaseKick (pose);
+    pressed = pressedRigIndex = -1;
+    if (hovered >= 0)
+    {
+        hovered = -1;
+        publish();
+    }
+}
+
+void TankView::beginGesture (juce::RangedAudioParameter* parameter)
+{
+    // One gesture at a time, so that every begin has its end.
+    endGesture();
+    if (parameter == nullptr)
+        return;
+    if (onGesture)
+        onGesture (true, parameter->getName (64));
+    parameter->beginChangeGesture();
+    openParam = parameter;
+}
+
+juce::RangedAudioParameter* TankView::controlParameter (int id) const
+{
+    return controlParams[(size_t) (id >= 0 && id < controlCount ? id : controlCount - 1)];
+}
+
+void TankView::setControlValue (int id, float value)
+{
+    if (auto* parameter = controlParameter (id))
+        parameter->setValueNotifyingHost (std::clamp (value, 0.0f, 1.0f));
 }
 
 float TankView::controlValue (int id) const
 {
-    const auto* parameter = controlParams[(size_t) (id >= 0 && id < controlCount ? id : controlCount - 1)];
+    const auto* parameter = controlParameter (id);
     return parameter != nullptr ? parameter->getValue() : 0.0f;
 }
 
@@ -68,17 +97,17 @@ void TankView::releaseKick()
 
 void TankView::endGesture()
 {
-    if (gestureName.isEmpty())
+    if (openParam == nullptr)
         return;
-    if (auto* parameter = params.getParameter (gestureName))
-        parameter->endChangeGesture();
-    gestureName = {};
+    openParam->endChangeGesture();
+    openParam = nullptr;
     if (onGesture)
         onGesture (false, {});
 }
 
 void TankView::stepControls (float dt)
 {
+    bindControls();
     const auto targets = PoseState::targets (readControls());
     bool moving = true;
     if (! poseInitialised)
@@ -111,11 +140,4 @@ void TankView::handOverAtDestruction()
         kickParameter->setValueNotifyingHost (0.0f);
 }
 
-void TankView::mouseMove (const juce::MouseEvent&) {}
-void TankView::mouseExit (const juce::MouseEvent&) {}
-void TankView::mouseDown (const juce::MouseEvent&) {}
-void TankView::mouseDrag (const juce::MouseEvent&) {}
-void TankView::mouseUp (const juce::MouseEvent&) {}
-void TankView::mouseDoubleClick (const juce::MouseEvent&) {}
-void TankView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
 } // namespace verdell::view
