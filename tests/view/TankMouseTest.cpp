@@ -119,8 +119,21 @@ TEST (TankMouse, PicksThePartsOfTheCraftedRoom)
         EXPECT_EQ (rig.view->pickControl (c.at), c.id) << c.at.toString();
     rig.view->mouseMove (rig.event (knobAt, knobAt));
     EXPECT_EQ (rig.view->hoveredControl(), view::dwellControl);
+    const auto& readout = rig.view->getReadout();
+    EXPECT_TRUE (readout.isVisible());
+    auto* dwell = rig.processor->getParameterTree().getParameter ("dwell");
+    EXPECT_EQ (readout.getText(), "DWELL  " + dwell->getCurrentValueAsText());
+    EXPECT_EQ (readout.getPosition(), juce::Point<int> (58, 64));
+    EXPECT_EQ (readout.getHeight(), 22);
+    // Near the right and bottom edges the box is pushed inside the view.
+    rig.view->mouseMove (rig.event (lockAt, lockAt));
+    EXPECT_TRUE (readout.getText() == "LOCK  caged" || readout.getText() == "LOCK  free");
+    EXPECT_EQ (readout.getRight(), rig.view->getWidth());
+    rig.view->mouseMove (rig.event (latchAt, latchAt));
+    EXPECT_EQ (readout.getBottom(), rig.view->getHeight());
     rig.view->mouseExit (rig.event (knobAt, knobAt));
     EXPECT_EQ (rig.view->hoveredControl(), -1);
+    EXPECT_FALSE (readout.isVisible());
 
     // Without room data the mouse does nothing.
     rig.room->roomData = {};

@@ -43,6 +43,7 @@ TankView::TankView (juce::AudioProcessorValueTreeState& p, VerdellProcessor::Act
     kickParameter = params.getParameter ("kick");
     for (int id = 0; id < controlCount; ++id)
         controlParams[(size_t) id] = params.getParameter (juce::String (controlRow (id).parameter.data(), controlRow (id).parameter.size()));
+    addChildComponent (readout);
     loadStill();
     syncFrameState();
 }

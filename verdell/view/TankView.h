@@ -37,6 +37,23 @@ public:
         live = 4
     };
 
+    /** The name and value of the control under the pointer, in a small box beside it. */
+    class Readout final : public juce::Component
+    {
+    public:
+        Readout();
+        /** Sets the text shown. */
+        void setText (const juce::String& newText);
+        /** The text shown. */
+        [[nodiscard]] const juce::String& getText() const noexcept { return text; }
+        /** The font the text is drawn and measured in. */
+        [[nodiscard]] static juce::Font font();
+        void paint (juce::Graphics&) override;
+
+    private:
+        juce::String text;
+    };
+
     /** What the view reads the time and the GL side's state from; the program's own when
         left empty. Tests hand in a fake clock and a fake GL status. */
     struct Links
@@ -145,6 +162,8 @@ public:
         return KickPlunger::shakeOffsets (age, strength);
     }
 
+    /** The readout of the control under the pointer. */
+    [[nodiscard]] const Readout& getReadout() const noexcept { return readout; }
     /** The control under the pointer, or −1. */
     [[nodiscard]] int hoveredControl() const noexcept { return hovered; }
     /** The control pressed with the mouse, or −1. */
@@ -205,6 +224,7 @@ private:
     void endGesture();
     void stepControls (float dt);
     void bindControls();
+    void updateReadout (int id, juce::Point<float> point);
     void beginGesture (juce::RangedAudioParameter* parameter);
     void setControlValue (int id, float value);
     [[nodiscard]] bool mouseActive() const;
@@ -291,6 +311,7 @@ private:
     float dragStartValue = 0.0f, dragAnchorY = 0.0f;
     juce::Point<float> mouseDownPos;
     juce::RangedAudioParameter* openParam = nullptr;
+    Readout readout;
 
     // Frame state, until the renderer joins.
     bool cameraHeld = false, cameraBlending = false, cameraCut = false;

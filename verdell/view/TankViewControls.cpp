@@ -21,6 +21,7 @@ void TankView::cancelInteraction()
     endGesture();
     plunger.releaseKick (pose);
     pressed = pressedRigIndex = -1;
+    updateReadout (-1, {});
     if (hovered >= 0)
     {
         hovered = -1;

@@ -218,12 +218,16 @@ void TankView::mouseMove (const juce::MouseEvent& e)
     setMouseCursor (id < 0 ? juce::MouseCursor::NormalCursor
                            : (isDragControl (id, onSelector) ? juce::MouseCursor::UpDownResizeCursor
                                                              : juce::MouseCursor::PointingHandCursor));
+    updateReadout (id, e.position);
 }
 
 void TankView::mouseExit (const juce::MouseEvent&)
 {
     BRISQUEL_ASSERT_MESSAGE_THREAD;
-    if (pressed < 0 && hovered >= 0)
+    if (pressed >= 0)
+        return;
+    updateReadout (-1, {});
+    if (hovered >= 0)
     {
         hovered = -1;
         publish();
@@ -299,6 +303,7 @@ void TankView::mouseDrag (const juce::MouseEvent& e)
     const float v = dragValue (dragStartValue, dy, dragAnchorY, fine, steps);
     if (v != controlValue (pressed))
         setControlValue (pressed, v);
+    updateReadout (pressed, mouseDownPos);
 }
 
 void TankView::mouseUp (const juce::MouseEvent& e)
@@ -334,6 +339,7 @@ void TankView::mouseUp (const juce::MouseEvent& e)
         endGesture();
         e.source.enableUnboundedMouseMovement (false);
     }
+    updateReadout (id, dragging ? mouseDownPos : e.position);
 }
 
 void TankView::mouseDoubleClick (const juce::MouseEvent& e)
@@ -350,11 +356,12 @@ void TankView::mouseDoubleClick (const juce::MouseEvent& e)
     beginGesture (parameter);
     parameter->setValueNotifyingHost (parameter->getDefaultValue());
     endGesture();
+    updateReadout (id, e.position);
     // The double click takes the press: the button coming up must not click the default away.
     pressed = -1;
 }
 
-void TankView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void TankView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (! mouseActive() || pressed >= 0 || ! isContinuousControl (hovered))
@@ -376,5 +383,6 @@ void TankView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDe
         parameter->setValueNotifyingHost (next);
         endGesture();
     }
+    updateReadout (hovered, e.position);
 }
 } // namespace verdell::view
