@@ -3,6 +3,7 @@
 // click, double click and wheel step keeps the gestures balanced.
 
 #include "TankViewFixture.h"
+#include "verdell/view/Room.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,49 @@ TEST (TankMouse, PlungerDragsAndClicksStrike)
     EXPECT_EQ (rig.view->strikeCount(), 2);
     rig.run (0.5);
     EXPECT_TRUE (rig.gestures.balanced());
+}
+
+TEST (TankCameraMotion, LooksBlendAndModelSwitchesHoldTheCamera)
+{
+    MouseRig rig;
+    auto data = craftedRoom();
+    data->cameras[0][1].position = { 1, 0, 1 };
+    data->cameras[1][0].position = { -1, 0, 1 };
+    rig.room->roomData = data;
+    const auto lookA = view::Room::cameraView (data->cameras[0][0]);
+    const auto lookB = view::Room::cameraView (data->cameras[0][1]);
+    EXPECT_EQ (rig.view->currentCamera(), lookA);
+
+    rig.view->setLook (1, true);
+    EXPECT_EQ (rig.view->currentCamera(), lookA) << "the blend starts where the picture was";
+    rig.after (0.25);
+    EXPECT_EQ (rig.view->currentCamera(), view::blendPose (lookA, lookB, 0.5));
+    rig.after (0.25);
+    EXPECT_EQ (rig.view->currentCamera(), lookB) << "over after half a second";
+
+    rig.view->setLook (0, false);
+    EXPECT_EQ (rig.view->currentCamera(), lookA) << "a cut";
+
+    // A model switch holds the camera until live frames of the new model come.
+    rig.view->skipSplash();
+    rig.view->switchModel (1);
+    rig.after (1.0 / 60.0);
+    EXPECT_EQ (rig.view->currentCamera(), lookA);
+    rig.gl.drawing (1, 0);
+    rig.after (0.25);
+    const auto mk2 = view::Room::cameraView (data->cameras[1][0]);
+    EXPECT_NE (rig.view->currentCamera(), lookA);
+    EXPECT_NE (rig.view->currentCamera(), mk2);
+    rig.run (0.3);
+    EXPECT_EQ (rig.view->currentCamera(), mk2);
+
+    // Without a live picture a hold is a cut.
+    rig.gl.live = false;
+    rig.view->switchModel (0);
+    rig.after (1.0 / 60.0);
+    EXPECT_EQ (rig.view->currentCamera(), lookA);
+    rig.room->roomData = {};
+    EXPECT_EQ (rig.view->currentCamera(), lumivex::View {}) << "the default view without room data";
 }
 
 TEST (TankMouse, DestroyedMidDragEndsEveryGesture)

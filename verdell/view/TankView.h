@@ -224,6 +224,7 @@ private:
     void endGesture();
     void stepControls (float dt);
     void bindControls();
+    bool stepCamera (float dt);
     void updateReadout (int id, juce::Point<float> point);
     void beginGesture (juce::RangedAudioParameter* parameter);
     void setControlValue (int id, float value);
@@ -315,6 +316,8 @@ private:
 
     // Frame state, until the renderer joins.
     bool cameraHeld = false, cameraBlending = false, cameraCut = false;
+    double blendTime = -1.0;          // seconds into the camera blend while cameraBlending
+    lumivex::View cameraSource;       // the blend's source, or the held pose
     int framesAtSwitch = 0;
     bool framePublished = false;
     int publishCount = 0;

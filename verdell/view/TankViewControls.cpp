@@ -126,6 +126,8 @@ void TankView::stepControls (float dt)
         moving = pose.approach (targets, dt);
     }
     moving |= plunger.stepPull (tickClock, dt, pose);
+    if (stepCamera (dt))
+        publish();
     moving |= plunger.stepStrike (dt, pose);
     poseMoving = moving;
 }

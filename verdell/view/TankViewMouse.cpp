@@ -1,5 +1,4 @@
-// The mouse on the 3D controls: binding the rig's parts to the controls, picking, the
-// cameras picking looks through, and drags, clicks, double clicks and wheel steps.
+// The mouse on the 3D controls: binding the rig's parts to the controls, picking, and drags, clicks, double clicks and wheel steps.
 
 #include "verdell/view/TankView.h"
 
@@ -149,20 +148,6 @@ void TankView::bindControls()
             const auto& control = rig.controls[(size_t) index];
             knobSigns[k] = knobSign (eye, transformPoint (rig.tank, control.pivot), transformVector (rig.tank, control.axis));
         }
-}
-
-lumivex::View TankView::currentCamera() const
-{
-    const auto data = room->data();
-    if (data == nullptr)
-        return {};
-    return Room::cameraView (data->cameras[(size_t) model][(size_t) look]);
-}
-
-lumivex::View TankView::pickCamera() const
-{
-    // Until the frame state publishes its camera, the room camera is what the picture shows.
-    return currentCamera();
 }
 
 int TankView::pickAt (juce::Point<float> point, int& rigIndex) const
