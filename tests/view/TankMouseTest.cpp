@@ -144,6 +144,41 @@ TEST (TankMouse, PicksThePartsOfTheCraftedRoom)
     EXPECT_EQ (rig.view->pressedControl(), -1);
 }
 
+TEST (TankMouse, TheStillShowsTheHoveredControlsOutline)
+{
+    MouseRig rig;
+    rig.gl.live = false; // the still shows, and the outline is painted over it
+    rig.after (1.0 / 60.0);
+    const auto before = rig.paint();
+    rig.view->mouseMove (rig.event (knobAt, knobAt));
+    const auto outline = rig.view->controlOutline (view::dwellControl);
+    ASSERT_EQ (outline.size(), 48u);
+    const auto image = rig.paint();
+    if (const char* folder = std::getenv ("VERDELL_PICTURES"))
+    {
+        juce::FileOutputStream out (juce::File (folder).getChildFile ("tank-hover-outline.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    // The part's triangle spans 0.0707 m round its axis: the circle is 14 px round the knob.
+    const auto outlineColour = juce::Colour (0xff9ad8ff);
+    int onCircle = 0, inside = 0;
+    const auto readout = rig.view->getReadout().getBounds();
+    for (int y = 0; y < TankRig::height; ++y)
+        for (int x = 0; x < TankRig::width; ++x)
+            if (! readout.contains (x, y) && image.getPixelAt (x, y) != before.getPixelAt (x, y))
+            {
+                const float r = juce::Point<float> ((float) x, (float) y).getDistanceFrom (knobAt);
+                ++(std::abs (r - 14.3f) < 2.0f ? onCircle : inside);
+            }
+    EXPECT_GT (onCircle, 60);
+    EXPECT_EQ (inside, 0) << "nothing but the circle and the readout change";
+    EXPECT_GT (image.getPixelAt (56, 50).getBlue(), before.getPixelAt (56, 50).getBlue());
+    EXPECT_EQ (outlineColour.getAlpha(), 255);
+    EXPECT_TRUE (rig.view->controlOutline (view::toneControl).empty()) << "no tone knob in this rig";
+}
+
 TEST (TankMouse, DragsCoverTheRangeAndReanchorOnShift)
 {
     MouseRig rig;

@@ -170,6 +170,11 @@ public:
     [[nodiscard]] int pressedControl() const noexcept { return pressed; }
     /** The control at `point` of the view, or −1 (−1 too while no room data is attached). */
     [[nodiscard]] int pickControl (juce::Point<float> point) const;
+    /** The hover outline of control `id` in world space: empty without room data or when the
+        control's part is not in the rig. */
+    [[nodiscard]] std::vector<lumivex::Vec3> controlOutline (int id) const;
+    /** The pose value rig control `rigControl` of the current model stands at. */
+    [[nodiscard]] float poseValueFor (int rigControl) const;
     /** The camera the picture is drawn with: the default view while no room data is attached. */
     [[nodiscard]] lumivex::View currentCamera() const;
     /** The camera picking and the hover outline use, matching the picture on screen. */
@@ -226,6 +231,7 @@ private:
     void bindControls();
     bool stepCamera (float dt);
     void updateReadout (int id, juce::Point<float> point);
+    void paintHoverOutline (juce::Graphics& g);
     void beginGesture (juce::RangedAudioParameter* parameter);
     void setControlValue (int id, float value);
     [[nodiscard]] bool mouseActive() const;
@@ -307,7 +313,7 @@ private:
     const void* boundData = nullptr;
 
     // The mouse on the controls.
-    int hovered = -1, pressed = -1, pressedRigIndex = -1;
+    int hovered = -1, hoveredPainted = -2, pressed = -1, pressedRigIndex = -1;
     bool dragging = false, fine = false, mouseDownIgnored = false;
     float dragStartValue = 0.0f, dragAnchorY = 0.0f;
     juce::Point<float> mouseDownPos;
