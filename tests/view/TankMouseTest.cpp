@@ -118,6 +118,11 @@ TEST (TankMouse, PicksThePartsOfTheCraftedRoom)
                            Case { lockAt, view::lockControl }, Case { selectorAt, view::springsControl },
                            Case { latchAt, view::springsControl }, Case { nothingAt, -1 } })
         EXPECT_EQ (rig.view->pickControl (c.at), c.id) << c.at.toString();
+    // The camera looks at the knob's face, along its axis: a rising value turns it the
+    // other way round the axis, clockwise on screen.
+    const float dwellValue = rig.value ("dwell");
+    EXPECT_NEAR (rig.view->getPose()[view::PoseState::dwellKnob], 135.0f - dwellValue * 270.0f, 1.0e-3f);
+
     rig.view->mouseMove (rig.event (knobAt, knobAt));
     EXPECT_EQ (rig.view->hoveredControl(), view::dwellControl);
     const auto& readout = rig.view->getReadout();
