@@ -4,6 +4,7 @@
 // OpenGL and without waiting.
 
 #include "verdell/VerdellProcessor.h"
+#include "verdell/view/RoomData.h"
 #include "verdell/view/TankView.h"
 
 #include <memory>
@@ -45,13 +46,37 @@ struct FakeRoom final : view::TankRoomLink
 
     bool attach() override { return isAttached; }
     bool attached() const override { return isAttached; }
-    std::shared_ptr<const view::RoomData> data() const override { return {}; }
+    std::shared_ptr<const view::RoomData> roomData; ///< none unless a test sets it
+
+    std::shared_ptr<const view::RoomData> data() const override { return roomData; }
     juce::String loadError() const override { return {}; }
     int requestTextures() override { ++requests; return 1; }
     int textureStatus() const override { return 1; }
     void releaseTextures() override { --requests; }
     juce::String textureError() const override { return decodeError; }
     void drop() override {}
+};
+
+/** Counts the change gestures of every parameter of a processor. */
+struct GestureCount final : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCount (VerdellProcessor& p) : processor (p)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+    ~GestureCount() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
+    /** Every gesture begun has ended. */
+    [[nodiscard]] bool balanced() const { return begins == ends; }
+
+    VerdellProcessor& processor;
+    int begins = 0, ends = 0;
 };
 
 /** A 200 × 100 tank view of a fresh processor, its clock in `t`. */

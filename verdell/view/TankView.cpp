@@ -35,11 +35,15 @@ TankView::TankView (juce::AudioProcessorValueTreeState& p, VerdellProcessor::Act
       displayScale (std::move (links.displayScale)),
       glSide (*this),
       gl (links.gl != nullptr ? *links.gl : static_cast<TankGlStatus&> (glSide)),
-      room (links.room ? std::move (links.room) : std::make_unique<SharedRoomLink>())
+      room (links.room ? std::move (links.room) : std::make_unique<SharedRoomLink>()),
+      plunger (k, a)
 {
     BRISQUEL_ASSERT_MESSAGE_THREAD;
     setOpaque (false);
     kickParameter = params.getParameter ("kick");
+    for (int id = 0; id < controlCount; ++id)
+        controlParams[(size_t) id] = params.getParameter (juce::String (controlRow (id).parameter.data(), controlRow (id).parameter.size()));
+    addChildComponent (readout);
     loadStill();
     syncFrameState();
 }

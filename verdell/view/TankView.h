@@ -2,7 +2,10 @@
 
 #include "appkit/gl/GpuScene.h"
 #include "verdell/VerdellProcessor.h"
+#include "verdell/view/ControlPose.h"
 #include "verdell/view/KeptFrameRules.h"
+#include "verdell/view/KickPlunger.h"
+#include "verdell/view/TankCamera.h"
 #include "verdell/view/TankGlSide.h"
 #include "verdell/view/TankRoomLink.h"
 
@@ -32,6 +35,23 @@ public:
         covered = 2,
         fading = 3,
         live = 4
+    };
+
+    /** The name and value of the control under the pointer, in a small box beside it. */
+    class Readout final : public juce::Component
+    {
+    public:
+        Readout();
+        /** Sets the text shown. */
+        void setText (const juce::String& newText);
+        /** The text shown. */
+        [[nodiscard]] const juce::String& getText() const noexcept { return text; }
+        /** The font the text is drawn and measured in. */
+        [[nodiscard]] static juce::Font font();
+        void paint (juce::Graphics&) override;
+
+    private:
+        juce::String text;
     };
 
     /** What the view reads the time and the GL side's state from; the program's own when
@@ -118,6 +138,48 @@ public:
     /** The view's size right after the editor's first layout: captures only at that size. */
     void setOpeningSize (int width, int height) noexcept { openingWidth = width; openingHeight = height; }
 
+    /** The Kick pad is pressed: the plunger is armed. */
+    void armKick();
+    /** The Kick pad is held at `amount` (0..1) of the plunger's travel. */
+    void pullKick (float amount);
+    /** The Kick pad is let go at `amount`; a `click` strikes at once. */
+    void releaseKickPull (float amount, bool click);
+    /** The level for the Kick pad's ring, 0..1. */
+    [[nodiscard]] float kickLevel() const noexcept { return plunger.level (pose); }
+    /** Strikes now at `strength` (the editor's click). */
+    void strikeKick (float strength);
+    /** Lets a pulled plunger return without a strike. */
+    void releaseKick();
+    /** The controls' animated pose. */
+    [[nodiscard]] const PoseState& getPose() const noexcept { return pose; }
+    /** Whether the last tick moved the pose. */
+    [[nodiscard]] bool isPoseMoving() const noexcept { return poseMoving; }
+    /** Strikes counted for the tank's shake. */
+    [[nodiscard]] int strikeCount() const noexcept { return plunger.strikes(); }
+    /** The tank's shake in its own x and z, for a strike `age` seconds old of `strength`. */
+    [[nodiscard]] static std::pair<float, float> shakeOffsets (float age, float strength) noexcept
+    {
+        return KickPlunger::shakeOffsets (age, strength);
+    }
+
+    /** The readout of the control under the pointer. */
+    [[nodiscard]] const Readout& getReadout() const noexcept { return readout; }
+    /** The control under the pointer, or −1. */
+    [[nodiscard]] int hoveredControl() const noexcept { return hovered; }
+    /** The control pressed with the mouse, or −1. */
+    [[nodiscard]] int pressedControl() const noexcept { return pressed; }
+    /** The control at `point` of the view, or −1 (−1 too while no room data is attached). */
+    [[nodiscard]] int pickControl (juce::Point<float> point) const;
+    /** The hover outline of control `id` in world space: empty without room data or when the
+        control's part is not in the rig. */
+    [[nodiscard]] std::vector<lumivex::Vec3> controlOutline (int id) const;
+    /** The pose value rig control `rigControl` of the current model stands at. */
+    [[nodiscard]] float poseValueFor (int rigControl) const;
+    /** The camera the picture is drawn with: the default view while no room data is attached. */
+    [[nodiscard]] lumivex::View currentCamera() const;
+    /** The camera picking and the hover outline use, matching the picture on screen. */
+    [[nodiscard]] lumivex::View pickCamera() const;
+
     /** One editor tick; `dt` ≤ 0 measures the step from the clock. */
     void tick (float dt);
 
@@ -166,6 +228,17 @@ private:
     void cancelInteraction();
     void endGesture();
     void stepControls (float dt);
+    void bindControls();
+    bool stepCamera (float dt);
+    void updateReadout (int id, juce::Point<float> point);
+    void paintHoverOutline (juce::Graphics& g);
+    void beginGesture (juce::RangedAudioParameter* parameter);
+    void setControlValue (int id, float value);
+    [[nodiscard]] bool mouseActive() const;
+    [[nodiscard]] int pickAt (juce::Point<float> point, int& rigIndex) const;
+    [[nodiscard]] juce::RangedAudioParameter* controlParameter (int id) const;
+    [[nodiscard]] ControlState readControls() const;
+    [[nodiscard]] float controlValue (int id) const;
     void handOverAtDestruction();
 
     // Spring motion.
@@ -228,9 +301,29 @@ private:
     std::unique_ptr<juce::VBlankAttachment> vblank;
     std::atomic<bool> fadeRunning { false };
 
-    // Controls and frame state, until the 3D controls and the renderer join.
-    juce::String gestureName;
+    // Controls and their pose.
+    std::array<juce::RangedAudioParameter*, controlCount> controlParams {};
+    std::array<float, 5> knobSigns { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    PoseState pose;
+    bool poseInitialised = false, poseMoving = false;
+    KickPlunger plunger;
+    std::vector<int> rigToControl;
+    std::array<float, controlCount> pickRadius {};
+    int boundModel = -1, boundLook = -1;
+    const void* boundData = nullptr;
+
+    // The mouse on the controls.
+    int hovered = -1, hoveredPainted = -2, pressed = -1, pressedRigIndex = -1;
+    bool dragging = false, fine = false, mouseDownIgnored = false;
+    float dragStartValue = 0.0f, dragAnchorY = 0.0f;
+    juce::Point<float> mouseDownPos;
+    juce::RangedAudioParameter* openParam = nullptr;
+    Readout readout;
+
+    // Frame state, until the renderer joins.
     bool cameraHeld = false, cameraBlending = false, cameraCut = false;
+    double blendTime = -1.0;          // seconds into the camera blend while cameraBlending
+    lumivex::View cameraSource;       // the blend's source, or the held pose
     int framesAtSwitch = 0;
     bool framePublished = false;
     int publishCount = 0;

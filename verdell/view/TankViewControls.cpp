@@ -1,7 +1,9 @@
-// The kick and the gestures the view holds. The 3D controls, poses and the mouse on them
-// come with the controls' own code; until then the mouse does nothing here.
+// The 3D controls: their poses from the parameters, the kick plunger and the gestures the
+// view holds.
 
 #include "verdell/view/TankView.h"
+
+#include "appkit/support/ThreadRules.h"
 
 #include <algorithm>
 
@@ -17,20 +19,118 @@ void TankView::releaseHeldKick()
 void TankView::cancelInteraction()
 {
     endGesture();
+    plunger.releaseKick (pose);
+    pressed = pressedRigIndex = -1;
+    updateReadout (-1, {});
+    if (hovered >= 0)
+    {
+        hovered = -1;
+        publish();
+    }
+}
+
+void TankView::beginGesture (juce::RangedAudioParameter* parameter)
+{
+    // One gesture at a time, so that every begin has its end.
+    endGesture();
+    if (parameter == nullptr)
+        return;
+    if (onGesture)
+        onGesture (true, parameter->getName (64));
+    parameter->beginChangeGesture();
+    openParam = parameter;
+}
+
+juce::RangedAudioParameter* TankView::controlParameter (int id) const
+{
+    return controlParams[(size_t) (id >= 0 && id < controlCount ? id : controlCount - 1)];
+}
+
+void TankView::setControlValue (int id, float value)
+{
+    if (auto* parameter = controlParameter (id))
+        parameter->setValueNotifyingHost (std::clamp (value, 0.0f, 1.0f));
+}
+
+float TankView::controlValue (int id) const
+{
+    const auto* parameter = controlParameter (id);
+    return parameter != nullptr ? parameter->getValue() : 0.0f;
+}
+
+ControlState TankView::readControls() const
+{
+    std::array<float, controlCount> values {};
+    for (int id = 0; id < controlCount; ++id)
+        values[(size_t) id] = controlValue (id);
+    return ControlState::from (values, knobSigns);
+}
+
+void TankView::armKick()
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    plunger.arm();
+}
+
+void TankView::pullKick (float amount)
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    plunger.pull (amount);
+}
+
+void TankView::releaseKickPull (float amount, bool click)
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    plunger.releasePull (tickClock, amount, click, pose);
+}
+
+void TankView::strikeKick (float strength)
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    plunger.strike (tickClock, strength, pose);
+}
+
+void TankView::releaseKick()
+{
+    BRISQUEL_ASSERT_MESSAGE_THREAD;
+    plunger.releaseKick (pose);
 }
 
 void TankView::endGesture()
 {
-    if (gestureName.isEmpty())
+    if (openParam == nullptr)
         return;
-    if (auto* parameter = params.getParameter (gestureName))
-        parameter->endChangeGesture();
-    gestureName = {};
+    openParam->endChangeGesture();
+    openParam = nullptr;
     if (onGesture)
         onGesture (false, {});
 }
 
-void TankView::stepControls (float) {}
+void TankView::stepControls (float dt)
+{
+    bindControls();
+    const auto targets = PoseState::targets (readControls());
+    bool moving = true;
+    if (! poseInitialised)
+    {
+        // The plunger and the strike keep their own state from before the first tick.
+        const auto kept = pose;
+        pose.snapTo (targets);
+        pose[PoseState::plungerPull] = kept[PoseState::plungerPull];
+        pose[PoseState::strikeAge] = kept[PoseState::strikeAge];
+        pose[PoseState::strikeStrength] = kept[PoseState::strikeStrength];
+        poseInitialised = true;
+    }
+    else
+    {
+        moving = pose.approach (targets, dt);
+    }
+    moving |= plunger.stepPull (tickClock, dt, pose);
+    if (stepCamera (dt))
+        publish();
+    moving |= plunger.stepStrike (dt, pose);
+    poseMoving = moving;
+}
 
 void TankView::handOverAtDestruction()
 {
@@ -43,11 +143,4 @@ void TankView::handOverAtDestruction()
         kickParameter->setValueNotifyingHost (0.0f);
 }
 
-void TankView::mouseMove (const juce::MouseEvent&) {}
-void TankView::mouseExit (const juce::MouseEvent&) {}
-void TankView::mouseDown (const juce::MouseEvent&) {}
-void TankView::mouseDrag (const juce::MouseEvent&) {}
-void TankView::mouseUp (const juce::MouseEvent&) {}
-void TankView::mouseDoubleClick (const juce::MouseEvent&) {}
-void TankView::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
 } // namespace verdell::view

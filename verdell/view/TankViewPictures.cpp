@@ -46,6 +46,7 @@ void TankView::paint (juce::Graphics& g)
     }
 
     const bool glDraws = isGlLive() && gl.ready() && ! stillFlag;
+    hoveredPainted = hovered;
     if (diagEnabled())
     {
         const int n = ++paintsLogged;
@@ -70,6 +71,7 @@ void TankView::paintPicture (juce::Graphics& g, double alpha)
         g.fillAll (ui::palette::editorBackground);
     if (stillFlag && alpha <= 0.0)
         stillPainted = true;
+    paintHoverOutline (g);
     if (liveOffReason.isNotEmpty())
         paintLiveOffBanner (g, liveOffReason, getWidth(), getHeight());
 }

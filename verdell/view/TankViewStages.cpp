@@ -149,6 +149,9 @@ void TankView::applyModel (int m, bool hold)
 {
     cancelInteraction();
     framesAtSwitch = gl.framesDrawn();
+    // The held camera stays where the picture is until live frames of the new model come.
+    cameraSource = currentCamera();
+    blendTime = -1.0;
     cameraHeld = hold;
     cameraCut = ! hold;
     cameraBlending = false;
@@ -175,7 +178,9 @@ void TankView::setLook (int l, bool animate)
         return;
     if (! cameraHeld)
     {
+        cameraSource = currentCamera();
         cameraBlending = animate && stage != Stage::covered && isLiveReady();
+        blendTime = cameraBlending ? 0.0 : -1.0;
         cameraCut = ! cameraBlending;
     }
     look = l;
