@@ -164,12 +164,20 @@ void fullAndPartialFrames (benchmark::State& state)
         partialMs += timed ([&] { refused = ! renderer.renderSky (view, width, height, context.framebuffer(), {}, {}) || refused; });
         ++frames;
     }
+    // The partial frame's bloom and tone map run over the whole image: the same pair of
+    // frames without bloom shows how much of it the bloom chain takes.
+    renderer.settings.bloom = 0;
+    const double fullNoBloomMs = timed ([&] { renderer.render (view, width, height, context.framebuffer(), {}, {}); });
+    renderer.planetTurns = { turn + 0.01f };
+    const double partialNoBloomMs = timed ([&] { refused = ! renderer.renderSky (view, width, height, context.framebuffer(), {}, {}) || refused; });
     if (refused)
         state.SkipWithError (("partial frame refused: " + renderer.refusal).c_str());
     fullMs /= frames;
     partialMs /= frames;
     std::printf ("%d x %d: first frame %.1f ms, full frame %.1f ms, partial sky frame %.1f ms, partial / full %.3f (goal <= 0.1)\n", width, height,
                  firstMs, fullMs, partialMs, partialMs / fullMs);
+    std::printf ("%d x %d without bloom: full frame %.1f ms, partial sky frame %.1f ms; the bloom chain takes %.0f %% of the partial frame\n", width,
+                 height, fullNoBloomMs, partialNoBloomMs, 100.0 * (partialMs - partialNoBloomMs) / partialMs);
     state.counters["first ms"] = firstMs;
     state.counters["full ms"] = fullMs;
     state.counters["partial ms"] = partialMs;
