@@ -206,7 +206,7 @@ bool Renderer::compile()
     for (std::size_t i = 0; i < gl::programCount; ++i)
     {
         if (programs.build (gl, static_cast<gl::ProgramId> (i), shaderSources, problems))
-            snapshotValid = false; // the next partial frame needs a full frame with these programs
+            lastFrame.valid = false; // the next partial frame needs a full frame with these programs
         else
             allBuilt = false;
     }
@@ -271,7 +271,7 @@ void Renderer::render (const View& view,
     mainView (gpu.main, setup, false, mirrorImage.targets != nullptr ? &mirrorImage : nullptr, markers, outline);
     checkGl ("main view");
 
-    // The frame's snapshot for partial frames comes here.
+    takeSnapshot (view, width, height, markers, outline);
     bloomAndToneMap (size.width, size.height, width, height, framebuffer);
 
     gpu.timer.end (gl);
@@ -435,8 +435,19 @@ void Renderer::mainView (const Targets& targets,
     if (! mirror && ! captureRunning && planetUnion.hasArea())
         keepUnder (targets);
 
+    forward (targets, setup, mirror, markers, outline);
+    checkGl ("sky");
+}
+
+void Renderer::forward (const Targets& targets,
+                        const ViewSetup& setup,
+                        bool mirror,
+                        const std::vector<Marker>& markers,
+                        const std::vector<Vec3>& outline)
+{
+    const Vec3 haze = paletteAt (settings.palette).haze;
     const bool springsHere = ! mirror && ! captureRunning && ! springs.lanes.empty();
-    const passes::ForwardPass::Reads forward { .scene = *scene,
+    const passes::ForwardPass::Reads reads { .scene = *scene,
                                                .setup = setup,
                                                .mirror = mirror,
                                                .planetTurns = planetTurns,
@@ -451,8 +462,34 @@ void Renderer::mainView (const Targets& targets,
                                                    checkGl ("springs");
                                                })
                                                                       : std::function<void()> {} };
-    passes::ForwardPass::run (gl, programs, gpu, forward, targets);
-    checkGl ("sky");
+    passes::ForwardPass::run (gl, programs, gpu, reads, targets);
+}
+
+void Renderer::takeSnapshot (const View& view,
+                             std::int32_t width,
+                             std::int32_t height,
+                             const std::vector<Marker>& markers,
+                             const std::vector<Vec3>& outline)
+{
+    lastFrame.valid = true;
+    lastFrame.mirrorBits = mirrorPlanetBits;
+    lastFrame.planetTurns = planetTurns;
+    lastFrame.scene = scene;
+    lastFrame.view = view;
+    lastFrame.width = width;
+    lastFrame.height = height;
+    lastFrame.settings = settings;
+    lastFrame.lampShadows = lampShadows;
+    lastFrame.areaLamps = areaLamps;
+    lastFrame.smallLamps = smallLamps;
+    lastFrame.hiddenPasses = hiddenPasses;
+    // Without a planet in the frame no partial frame reads the rest.
+    const bool shown = planetUnion.hasArea();
+    lastFrame.poses = shown ? poses : std::vector<Matrix> {};
+    lastFrame.springs = shown ? springs : SpringSet {};
+    lastFrame.hidden = shown ? hidden : std::vector<std::uint8_t> {};
+    lastFrame.markers = shown ? markers : std::vector<Marker> {};
+    lastFrame.outline = shown ? outline : std::vector<Vec3> {};
 }
 
 void Renderer::keepUnder (const Targets& targets)
@@ -484,33 +521,6 @@ void Renderer::drawSprings (const ViewSetup& setup, bool depthMode, Vec3 along)
     passes::SpringPass::run (gl, programs[gl::ProgramId::spring], reads, setup, depthMode, along);
 }
 
-bool Renderer::renderSky (const View& view,
-                          std::int32_t width,
-                          std::int32_t height,
-                          gl::GLuint,
-                          const std::vector<Marker>& markers,
-                          const std::vector<Vec3>& outline)
-{
-    assertGlThread();
-    const auto reason = fullFrameReason (view, width, height, markers, outline);
-    refusal = reason.value_or (std::string {});
-    return false;
-}
-
-std::optional<std::string> Renderer::fullFrameReason (const View&,
-                                                      std::int32_t,
-                                                      std::int32_t,
-                                                      const std::vector<Marker>&,
-                                                      const std::vector<Vec3>&) const
-{
-    if (scene == nullptr || programs[gl::ProgramId::gbuffer].id() == 0)
-        return std::string ("no scene");
-    if (! snapshotValid)
-        return std::string ("no full frame since the shaders were made");
-    // The comparisons with the last full frame's snapshot follow here.
-    return std::nullopt;
-}
-
 void Renderer::release()
 {
     assertGlThread();
@@ -521,7 +531,7 @@ void Renderer::release()
     for (auto& table : membership)
         table.clear();
     dirtyBits = 0;
-    snapshotValid = false;
+    lastFrame = {};
     roomMapValid = false;
     lampMapsValid = false;
     bounceValid = false;

@@ -83,6 +83,66 @@ public:
         std::string source;                     ///< where they came from; shows only in messages
     };
 
+    /** What a full frame's picture depended on, kept for the partial frames after it. The
+        inputs that matter only inside the planets' rectangle are kept only when a planet
+        showed, since "no planet in the frame" refuses before they are read. */
+    struct Snapshot
+    {
+        bool valid = false;                ///< a full frame was drawn since the programs were built
+        std::uint8_t mirrorBits = 0;       ///< planets whose mirror image showed in the main view
+        std::vector<float> planetTurns;    ///< the turns drawn
+        const Scene* scene = nullptr;      ///< the scene drawn
+        View view;                         ///< the view drawn
+        std::int32_t width = 0;            ///< the caller's framebuffer width
+        std::int32_t height = 0;           ///< the caller's framebuffer height
+        Settings settings;                 ///< the settings drawn
+        bool lampShadows = true;           ///< lamp switch 1
+        bool areaLamps = true;             ///< lamp switch 2
+        bool smallLamps = true;            ///< lamp switch 3
+        std::int32_t hiddenPasses = 0;     ///< passes that drew hidden draws
+        std::vector<Matrix> poses;         ///< moving draws' transforms
+        SpringSet springs;                 ///< the live springs
+        std::vector<std::uint8_t> hidden;  ///< the draws' hidden flags
+        std::vector<Marker> markers;       ///< the marker pucks
+        std::vector<Vec3> outline;         ///< the outline's points
+    };
+
+    /** The inputs of the frame about to be drawn and the targets the last full frame left,
+        as `frameReason` compares them with a snapshot. */
+    struct FrameInputs
+    {
+        const Scene* scene = nullptr;               ///< the uploaded scene
+        bool programsReady = false;                 ///< the G-buffer program is built
+        const View& view;                           ///< the view to draw
+        std::int32_t width = 0;                     ///< the caller's framebuffer width
+        std::int32_t height = 0;                    ///< the caller's framebuffer height
+        const Settings& settings;                   ///< current settings
+        bool lampShadows = true;                    ///< lamp switch 1
+        bool areaLamps = true;                      ///< lamp switch 2
+        bool smallLamps = true;                     ///< lamp switch 3
+        const std::vector<float>& planetTurns;      ///< current turns
+        std::int32_t dirtyBits = 0;                 ///< cached passes waiting for a full frame
+        const std::vector<std::uint8_t>& hidden;    ///< current hidden flags
+        std::int32_t hiddenPasses = 0;              ///< current hidden passes
+        const std::vector<Matrix>& poses;           ///< current poses
+        const SpringSet& springs;                   ///< current springs
+        const std::vector<Marker>& markers;         ///< current markers
+        const std::vector<Vec3>& outline;           ///< current outline
+        PixelRect planetUnion;                      ///< the last full frame's union of planet rectangles
+        std::int32_t targetWidth = 0;               ///< the main targets' width
+        std::int32_t targetHeight = 0;              ///< the main targets' height
+        bool kept = false;                          ///< a keep-under copy exists
+        std::int32_t keptWidth = 0;                 ///< the keep-under copy's width
+        std::int32_t keptHeight = 0;                ///< the keep-under copy's height
+    };
+
+    /** The first reason why `now` needs a full frame after the one `last` recorded, or none.
+        Cheap tests come first and the first difference ends the comparison. */
+    [[nodiscard]] static std::optional<std::string> frameReason (const FrameInputs& now, const Snapshot& last);
+
+    /** The snapshot of the last full frame. */
+    [[nodiscard]] const Snapshot& snapshot() const { return lastFrame; }
+
     /** The matrices of one view. */
     using ViewSetup = lumivex::ViewSetup;
 
@@ -214,6 +274,10 @@ private:
     void drawFocusMaps();
     void retakeReflectionProbe();
     void keepUnder (const Targets& targets);
+    void forward (const Targets& targets, const ViewSetup& setup, bool mirror, const std::vector<Marker>& markers,
+                  const std::vector<Vec3>& outline);
+    void takeSnapshot (const View& view, std::int32_t width, std::int32_t height, const std::vector<Marker>& markers,
+                       const std::vector<Vec3>& outline);
     void drawSprings (const ViewSetup& setup, bool depthMode, Vec3 along);
     void findPlanetRects (const View& view, std::int32_t renderWidth, std::int32_t renderHeight);
     void uploadSprings();
@@ -247,7 +311,7 @@ private:
     std::uint8_t mirrorPlanetBits = 0;  // planets whose mirror image has area in the main view
     std::vector<float> springTable;     // the springs' displacement, padded or cut to the lanes
     SpringLamps springLamps;            // the lamps that light the springs this frame
-    bool snapshotValid = false;         // a full frame has been drawn since the programs were built
+    Snapshot lastFrame;                 // what the last full frame depended on
     mutable std::thread::id glThread;   // the thread of the first GL entry point
 };
 } // namespace lumivex
