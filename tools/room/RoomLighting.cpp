@@ -76,7 +76,7 @@ void pendants (SceneBuilder& b, const RoomMaterials& m)
         p.add (m.shadeInside, lathe ({ { 0.0f, 0.198f }, { 0.028f, 0.196f }, { 0.058f, 0.176f }, { 0.138f, 0.106f }, { 0.188f, 0.038f }, { 0.198f, 0.0f, true } }, 48),
                M4::translate ({ x, mouth, z }) * upright);
         p.add (m.bulb, sphere (0.045f, 20, 12), M4::translate ({ x, mouth + 0.06f, z }));
-        b.lamp (spot (x < 0 ? "pendant_left" : "pendant_right", { x, mouth + 0.03f, z }, { 0, -1, 0 }, 170.0f, 80.0f, { 1.0f, 0.86f, 0.7f }));
+        b.lamp (spot (x < 0 ? "pendant_left" : "pendant_right", { x, mouth + 0.03f, z }, { 0, -1, 0 }, 600.0f, 80.0f, { 1.0f, 0.86f, 0.7f }));
     }
     place (b, p, "pendants");
 }
