@@ -9,6 +9,7 @@
 // sizes. Each upload runs on a fresh renderer and ends with glFinish, so the GPU's share
 // is counted.
 
+#include "bench/lumivex/BenchScenes.h"
 #include "lumivex/Renderer.h"
 #include "lumivex/SceneBatches.h"
 #include "resources/ResourceSets.h"
@@ -23,6 +24,7 @@
 
 namespace
 {
+using verdell::bench::viewSources;
 using lumivex::Scene;
 
 constexpr int textureCount = 38;
@@ -108,18 +110,6 @@ const Room& room (int side)
         made->classes.push_back (d % 10 == 4 ? 1 : 0);
     }
     return *made;
-}
-
-lumivex::Renderer::Sources viewSources()
-{
-    lumivex::Renderer::Sources sources;
-    for (const std::string_view name : lumivex::Renderer::shaderFiles())
-        sources.shaderSources.emplace (std::string (name), verdell::resources::viewResourceText (name));
-    const auto table = verdell::resources::viewResource ("agx_lut.png");
-    if (table.data != nullptr)
-        sources.toneMapTable.assign (table.data, table.data + table.size);
-    sources.source = "the view set";
-    return sources;
 }
 
 double vertexMegabytes (const Scene& scene)
