@@ -10,6 +10,7 @@
 // is counted.
 
 #include "bench/lumivex/BenchScenes.h"
+#include "tools/render_room/EmbeddedRoom.h"
 #include "lumivex/Renderer.h"
 #include "lumivex/SceneBatches.h"
 #include "resources/ResourceSets.h"
@@ -170,7 +171,50 @@ void upload (benchmark::State& state)
     state.counters["geometry MB"] = vertexMegabytes (r.scene);
     state.counters["texture MB"] = r.scene.textures.empty() ? 0.0 : static_cast<double> (textureCount) * static_cast<double> (state.range (0) * state.range (0)) * 4 / 1e6;
 }
+// The upload of the room the build generated and embedded, its textures decoded beforehand
+// as the room's decoder thread does.
+void uploadGeneratedRoom (benchmark::State& state)
+{
+    static verdell::tools::HeadlessGl context;
+    static const bool opened = context.open (64, 48);
+    if (! opened)
+    {
+        state.SkipWithError (context.lastError().c_str());
+        return;
+    }
+    static lumivex::Scene scene;
+    static const std::string error = verdell::tools::loadEmbeddedRoom (scene);
+    if (! error.empty())
+    {
+        state.SkipWithError (error.c_str());
+        return;
+    }
+    const auto sources = viewSources();
+    const auto& gl = context.functions();
+    for (auto _ : state)
+    {
+        lumivex::Renderer renderer { gl };
+        renderer.log = {};
+        renderer.settings.roomMapSize = 2048;
+        if (! renderer.upload (scene, sources))
+        {
+            state.SkipWithError (renderer.problems.c_str());
+            break;
+        }
+        gl.Finish();
+        state.PauseTiming();
+        renderer.release();
+        gl.Finish();
+        state.ResumeTiming();
+    }
+    std::size_t pixelBytes = 0;
+    for (const auto& t : scene.textures)
+        pixelBytes += t.pixels.size() + t.floatPixels.size() * sizeof (float);
+    state.counters["geometry MB"] = vertexMegabytes (scene);
+    state.counters["texture MB"] = static_cast<double> (pixelBytes) / 1e6;
+}
 } // namespace
 
 BENCHMARK (buildBatches)->Unit (benchmark::kMillisecond);
 BENCHMARK (upload)->Arg (0)->Arg (512)->Arg (1024)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (uploadGeneratedRoom)->Unit (benchmark::kMillisecond)->Iterations (3);
