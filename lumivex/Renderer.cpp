@@ -44,6 +44,20 @@ constexpr std::int32_t lampMapsBit = 2;
 constexpr std::int32_t bounceBit = 4;
 constexpr std::int32_t reflectionProbeBit = 8;
 constexpr float pi = 3.14159265f;
+
+// Runs one cached pass. When a retake was asked for it is timed between two finishes, so
+// the "retake:" line says what each pass cost; otherwise it runs without stalling the GPU.
+template <typename Pass>
+void runTimed (const gl::Functions& gl, bool timing, double& ms, Pass&& pass)
+{
+    if (! timing)
+        return pass();
+    gl.Finish();
+    const auto start = std::chrono::steady_clock::now();
+    pass();
+    gl.Finish();
+    ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
 } // namespace
 
 Renderer::Renderer (gl::Functions functions)
@@ -237,15 +251,7 @@ void Renderer::render (const View& view,
     pixelAngle = view.fov / static_cast<float> (size.width);
 
     uploadSprings();
-    const auto timed = [&] (double& ms, auto&& pass) {
-        if (taken == 0)
-            return pass();
-        gl.Finish();
-        const auto start = std::chrono::steady_clock::now();
-        pass();
-        gl.Finish();
-        ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-    };
+    const auto timed = [&] (double& ms, auto&& pass) { runTimed (gl, taken != 0, ms, pass); };
     drawFocusMaps();
     if (settings.env && ! reflectionProbeValid)
         timed (retakeMs[4], [&] { retakeReflectionProbe(); });
@@ -567,15 +573,7 @@ void Renderer::retakeCachedPasses (std::int32_t taken, std::array<double, 5>& re
         reflectionProbeValid = false;
     }
 
-    const auto timed = [&] (double& ms, auto&& pass) {
-        if (taken == 0)
-            return pass();
-        gl.Finish();
-        const auto start = std::chrono::steady_clock::now();
-        pass();
-        gl.Finish();
-        ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-    };
+    const auto timed = [&] (double& ms, auto&& pass) { runTimed (gl, taken != 0, ms, pass); };
     if (! roomMapValid)
         timed (retakeMs[0], [&] { retakeRoomMap(); });
     if (! lampMapsValid)

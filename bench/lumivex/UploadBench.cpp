@@ -137,65 +137,29 @@ void buildBatches (benchmark::State& state)
     state.counters["opaque vertices"] = static_cast<double> (vertices);
 }
 
-void upload (benchmark::State& state)
+// The one headless context of this program, or null (and the benchmark skipped) without one.
+const lumivex::gl::Functions* glContext (benchmark::State& state)
 {
     static verdell::tools::HeadlessGl context;
     static const bool opened = context.open (64, 48);
-    if (! opened)
-    {
-        state.SkipWithError (context.lastError().c_str());
-        return;
-    }
-    static const Room empty;
-    const Room& r = state.range (0) == 0 ? empty : room (static_cast<int> (state.range (0)));
-    const auto sources = viewSources();
-    const auto& gl = context.functions();
-
-    for (auto _ : state)
-    {
-        lumivex::Renderer renderer { gl };
-        renderer.log = {};
-        renderer.settings.roomMapSize = 2048;
-        renderer.drawClasses = r.classes;
-        if (! renderer.upload (r.scene, sources))
-        {
-            state.SkipWithError (renderer.problems.c_str());
-            break;
-        }
-        gl.Finish();
-        state.PauseTiming();
-        renderer.release();
-        gl.Finish();
-        state.ResumeTiming();
-    }
-    state.counters["geometry MB"] = vertexMegabytes (r.scene);
-    state.counters["texture MB"] = r.scene.textures.empty() ? 0.0 : static_cast<double> (textureCount) * static_cast<double> (state.range (0) * state.range (0)) * 4 / 1e6;
+    if (opened)
+        return &context.functions();
+    state.SkipWithError (context.lastError().c_str());
+    return nullptr;
 }
-// The upload of the room the build generated and embedded, its textures decoded beforehand
-// as the room's decoder thread does.
-void uploadGeneratedRoom (benchmark::State& state)
+
+// Times the upload of `scene` on a fresh renderer per iteration; each upload ends with a
+// finish, so the GPU's share is counted, and the release that follows is not.
+void timeUploads (benchmark::State& state, const lumivex::gl::Functions& gl, const Scene& scene,
+                  const std::vector<std::uint8_t>& classes)
 {
-    static verdell::tools::HeadlessGl context;
-    static const bool opened = context.open (64, 48);
-    if (! opened)
-    {
-        state.SkipWithError (context.lastError().c_str());
-        return;
-    }
-    static lumivex::Scene scene;
-    static const std::string error = verdell::tools::loadEmbeddedRoom (scene);
-    if (! error.empty())
-    {
-        state.SkipWithError (error.c_str());
-        return;
-    }
     const auto sources = viewSources();
-    const auto& gl = context.functions();
     for (auto _ : state)
     {
         lumivex::Renderer renderer { gl };
         renderer.log = {};
         renderer.settings.roomMapSize = 2048;
+        renderer.drawClasses = classes;
         if (! renderer.upload (scene, sources))
         {
             state.SkipWithError (renderer.problems.c_str());
@@ -207,10 +171,38 @@ void uploadGeneratedRoom (benchmark::State& state)
         gl.Finish();
         state.ResumeTiming();
     }
+    state.counters["geometry MB"] = vertexMegabytes (scene);
+}
+
+void upload (benchmark::State& state)
+{
+    const auto* gl = glContext (state);
+    if (gl == nullptr)
+        return;
+    static const Room empty;
+    const Room& r = state.range (0) == 0 ? empty : room (static_cast<int> (state.range (0)));
+    timeUploads (state, *gl, r.scene, r.classes);
+    state.counters["texture MB"] = r.scene.textures.empty() ? 0.0 : static_cast<double> (textureCount) * static_cast<double> (state.range (0) * state.range (0)) * 4 / 1e6;
+}
+
+// The upload of the room the build generated and embedded, its textures decoded beforehand
+// as the room's decoder thread does.
+void uploadGeneratedRoom (benchmark::State& state)
+{
+    const auto* gl = glContext (state);
+    if (gl == nullptr)
+        return;
+    static lumivex::Scene scene;
+    static const std::string error = verdell::tools::loadEmbeddedRoom (scene);
+    if (! error.empty())
+    {
+        state.SkipWithError (error.c_str());
+        return;
+    }
+    timeUploads (state, *gl, scene, {});
     std::size_t pixelBytes = 0;
     for (const auto& t : scene.textures)
         pixelBytes += t.pixels.size() + t.floatPixels.size() * sizeof (float);
-    state.counters["geometry MB"] = vertexMegabytes (scene);
     state.counters["texture MB"] = static_cast<double> (pixelBytes) / 1e6;
 }
 } // namespace
