@@ -3,6 +3,7 @@
 #include "appkit/gl/GpuScene.h"
 #include "verdell/VerdellProcessor.h"
 #include "verdell/view/ControlPose.h"
+#include "verdell/view/FrameState.h"
 #include "verdell/view/KeptFrameRules.h"
 #include "verdell/view/KickPlunger.h"
 #include "verdell/view/TankCamera.h"
@@ -198,6 +199,18 @@ public:
     void onContextClosing() override;
     [[nodiscard]] bool wantsFrame() override;
 
+    /** Builds the record of what moves in the next frame and publishes it for the GL side. */
+    void publishFrame();
+    /** Forgets that a frame state was published, so the next tick publishes again; the
+        editor calls it before each GL start. */
+    void clearFramePublished() noexcept { framePublished.store (false); }
+    /** Whether a frame state was published since GL last started or the model last changed. */
+    [[nodiscard]] bool isFramePublished() const noexcept { return framePublished.load(); }
+    /** A copy of the published frame state (tests and the GL side). */
+    [[nodiscard]] FrameState publishedFrame();
+    /** Bumped by every change the GL side must draw. */
+    [[nodiscard]] std::uint64_t generation() const noexcept { return publishedGeneration.load(); }
+
     /** Hands `pixels` over as if the GL side had read them back (the GL side and tests). */
     void storeReadBack (ReadBack pixels);
 
@@ -247,7 +260,6 @@ private:
     // Frame state.
     void attachRoom();
     void syncFrameState();
-    void publish();
     void stepFrameState (float dt);
     void noticeTextureFailure();
 
@@ -325,8 +337,11 @@ private:
     double blendTime = -1.0;          // seconds into the camera blend while cameraBlending
     lumivex::View cameraSource;       // the blend's source, or the held pose
     int framesAtSwitch = 0;
-    bool framePublished = false;
-    int publishCount = 0;
+    FrameState published;                          // guarded by lock
+    std::uint64_t publishCounter = 0, skyTickCounter = 0;
+    std::atomic<std::uint64_t> publishedGeneration { 0 };
+    std::atomic<bool> framePublished { false };
+    std::atomic<bool> jupiterVisible { false };    // written by the GL side
 
     brisquel::appkit::GpuFrame lastFrame; // GL thread
 

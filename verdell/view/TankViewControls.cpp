@@ -25,7 +25,7 @@ void TankView::cancelInteraction()
     if (hovered >= 0)
     {
         hovered = -1;
-        publish();
+        publishFrame();
     }
 }
 
@@ -127,7 +127,7 @@ void TankView::stepControls (float dt)
     }
     moving |= plunger.stepPull (tickClock, dt, pose);
     if (stepCamera (dt))
-        publish();
+        publishFrame();
     moving |= plunger.stepStrike (dt, pose);
     poseMoving = moving;
 }

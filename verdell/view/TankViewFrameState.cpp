@@ -16,18 +16,47 @@ void TankView::attachRoom()
                 setLiveOff ("the room: " + error);
         return;
     }
-    publish();
+    publishFrame();
 }
 
 void TankView::syncFrameState()
 {
     glSide.publish ({ model, look, ! cameraBlending });
+    if (batch)
+        return;
+    const std::scoped_lock hold (lock);
+    if (! published.hasCamera || ! isGlLive())
+    {
+        published.model = model;
+        published.look = look;
+        published.hasCamera = false;
+    }
 }
 
-void TankView::publish()
+// Until the springs and the rig pose join, the record carries the camera, the model and
+// the look; everything else keeps its rest value.
+void TankView::publishFrame()
 {
-    framePublished = true;
-    ++publishCount;
+    FrameState next;
+    next.view = currentCamera();
+    next.hasCamera = true;
+    next.model = model;
+    next.look = look;
+    next.cameraAtRest = ! cameraBlending && ! cameraHeld;
+    next.publishCount = ++publishCounter;
+    next.skyTick = skyTickCounter;
+    {
+        const std::scoped_lock hold (lock);
+        published = std::move (next);
+    }
+    framePublished.store (true);
+    publishedGeneration.fetch_add (1);
+}
+
+FrameState TankView::publishedFrame()
+{
+    const std::scoped_lock hold (lock);
+    return published;
 }
 
 void TankView::stepFrameState (float dt)
@@ -101,7 +130,7 @@ void TankView::clearLiveOff()
         const std::scoped_lock hold (lock);
         glFailure.clear();
     }
-    publish();
+    publishFrame();
     repaint();
 }
 } // namespace verdell::view

@@ -195,7 +195,7 @@ void TankView::mouseMove (const juce::MouseEvent& e)
     if (id != hovered)
     {
         hovered = id;
-        publish();
+        publishFrame();
     }
     bool onSelector = false;
     if (const auto data = room->data(); data != nullptr && rigIndex >= 0)
@@ -215,7 +215,7 @@ void TankView::mouseExit (const juce::MouseEvent&)
     if (hovered >= 0)
     {
         hovered = -1;
-        publish();
+        publishFrame();
     }
 }
 

@@ -104,6 +104,6 @@ void TankView::resized()
 {
     captureArmed.store (false);
     if (room->attached())
-        publish();
+        publishFrame();
 }
 } // namespace verdell::view

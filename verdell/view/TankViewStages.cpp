@@ -158,9 +158,9 @@ void TankView::applyModel (int m, bool hold)
     model = m;
     loadStill();
     syncFrameState();
-    framePublished = false;
+    framePublished.store (false);
     if (! hold && ! batch)
-        publish();
+        publishFrame();
     repaint();
 }
 
@@ -188,7 +188,7 @@ void TankView::setLook (int l, bool animate)
     syncFrameState();
     if (! isLiveReady() && ! batch)
     {
-        publish();
+        publishFrame();
         repaint();
     }
 }
@@ -205,7 +205,7 @@ void TankView::setModelAndLook (int m, int l, bool animate)
         syncFrameState();
         if (! isLiveReady())
         {
-            publish();
+            publishFrame();
             repaint();
         }
     }
@@ -287,7 +287,7 @@ void TankView::advanceRising (double t)
     }
     batch = false;
     syncFrameState();
-    publish();
+    publishFrame();
     log (juce::String ("switch: full splash, ") + modelName (model) + " behind it, cpu -1 ms");
 }
 
