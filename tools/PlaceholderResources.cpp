@@ -9,7 +9,8 @@
 // Everything is made from fixed numbers, so a second run gives the same bytes. The files
 // come in groups; when a real generator takes a group's files over, delete that group from
 // `groups` below, and the check stops covering them. The rig tables are not placeholders:
-// they are written by hand and are not made here.
+// they are written by hand and are not made here; the still pictures and the splash sky
+// are rendered by the stills tool (tools/stills).
 
 #include "lumivex/Scene.h"
 #include "verdell/view/RoomFileWriter.h"
@@ -214,75 +215,11 @@ bool room (Files& files)
     return true;
 }
 
-// ---- pictures: the six stills and the splash sky, 2000×1000 (until the stills tool lands) ----
-
-constexpr int pictureWidth = 2000, pictureHeight = 1000;
-
-/** A vertical gradient with a darker band where the tank would stand, in the model's tint
-    and the look's brightness, so that each still can be told from the others. */
-bool still (int model, int look, Bytes& out)
-{
-    const Rgb tint = model == 0 ? Rgb { 120, 96, 72 } : Rgb { 72, 96, 120 };
-    const float brightness = 1.0f - 0.2f * static_cast<float> (look);
-    const Rgb top = mix ({}, tint, brightness);
-    const Rgb bottom = mix (top, {}, 0.7f);
-
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve (static_cast<std::size_t> (pictureWidth * pictureHeight * 3));
-    for (int y = 0; y < pictureHeight; ++y)
-    {
-        const Rgb row = mix (top, bottom, static_cast<float> (y) / static_cast<float> (pictureHeight - 1));
-        for (int x = 0; x < pictureWidth; ++x)
-        {
-            const bool tank = x >= 500 && x < 1500 && y >= 450 && y < 700;
-            const Rgb c = tank ? mix (row, {}, 0.5f) : row;
-            rgb.insert (rgb.end(), { c.r, c.g, c.b });
-        }
-    }
-    return losslessWebp (rgb, pictureWidth, pictureHeight, out);
-}
-
-/** Night blue overhead into a warm horizon at 60 % of the height, dark ground below. */
-bool splashSky (Bytes& out)
-{
-    const Rgb zenith { 14, 20, 46 }, horizon { 196, 120, 70 }, ground { 24, 20, 18 };
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve (static_cast<std::size_t> (pictureWidth * pictureHeight * 3));
-    for (int y = 0; y < pictureHeight; ++y)
-    {
-        const float t = static_cast<float> (y) / static_cast<float> (pictureHeight - 1);
-        const Rgb c = t < 0.6f ? mix (zenith, horizon, t / 0.6f) : mix (horizon, ground, std::min (1.0f, (t - 0.6f) / 0.1f));
-        for (int x = 0; x < pictureWidth; ++x)
-            rgb.insert (rgb.end(), { c.r, c.g, c.b });
-    }
-    return losslessWebp (rgb, pictureWidth, pictureHeight, out);
-}
-
-bool pictures (Files& files)
-{
-    for (int model = 0; model < 2; ++model)
-        for (int look = 0; look < 3; ++look)
-        {
-            Bytes webp;
-            if (! still (model, look, webp))
-                return false;
-            char name[64];
-            std::snprintf (name, sizeof name, "view/verdell_still_mk%d_%c.webp", model + 1, 'a' + look);
-            files.push_back ({ name, std::move (webp) });
-        }
-    Bytes sky;
-    if (! splashSky (sky))
-        return false;
-    files.push_back ({ "view/verdell_splash_sky.webp", std::move (sky) });
-    return true;
-}
-
 // Delete a group here once a real generator makes its files in every configuration. The
 // room group stays: the room generator (tools/room) makes the room in the normal builds,
 // and the sanitizer builds embed this placeholder room instead.
-const std::array<std::pair<const char*, std::function<bool (Files&)>>, 2> groups { {
+const std::array<std::pair<const char*, std::function<bool (Files&)>>, 1> groups { {
     { "room", room },
-    { "pictures", pictures },
 } };
 
 bool readFile (const fs::path& path, Bytes& out)
