@@ -156,6 +156,55 @@ Levels levelsOf (const std::vector<std::uint8_t>& rgba)
     levels.mean = sum / static_cast<double> (std::max<std::size_t> (1, rgba.size() / 4 * 3));
     return levels;
 }
+/** Renders `picture` on `context` (its framebuffer's size) and writes its WebP file into
+    `folder`, with a PNG beside it when `png`. Returns the reason it failed, or an empty text. */
+std::string makePicture (const Picture& picture, const vv::RoomData& room, vt::HeadlessGl& context, const std::string& folder, bool png)
+{
+    const int width = context.width(), height = context.height();
+    const auto pictureStart = Clock::now();
+    const auto frame = picture.model < 0 ? vt::splashSkyFrame (room) : vt::stillFrame (room, picture.model, picture.look);
+
+    // A renderer of its own for each picture, as the live view makes one when it starts:
+    // the picture is that view's first frame.
+    lumivex::Renderer renderer { context.functions() };
+    if (! vt::uploadFor (frame, room, renderer))
+    {
+        renderer.release();
+        return "the upload failed: " + renderer.problems;
+    }
+    vt::applyFrame (frame, renderer);
+    const double uploadSeconds = secondsSince (pictureStart);
+    const auto renderStart = Clock::now();
+    renderer.render (frame.view, width, height, context.framebuffer(), {}, {});
+    const auto rgba = context.readPixels();
+    const double renderSeconds = secondsSince (renderStart);
+    renderer.release();
+    if (! renderer.problems.empty())
+        std::fprintf (stderr, "%s: %s", picture.name.c_str(), renderer.problems.c_str());
+
+    const auto levels = levelsOf (rgba);
+    if (levels.brightest - levels.darkest < 16)
+        return "the picture is blank (samples " + std::to_string (levels.darkest) + ".." + std::to_string (levels.brightest) + ")";
+
+    const auto encodeStart = Clock::now();
+    std::vector<std::uint8_t> webp;
+    std::string error;
+    if (! encodeWebp (rgba, width, height, webp, error))
+        return error;
+    const double encodeSeconds = secondsSince (encodeStart);
+
+    const std::string path = folder + "/" + picture.file;
+    std::ofstream out (path, std::ios::binary | std::ios::trunc);
+    out.write (reinterpret_cast<const char*> (webp.data()), static_cast<std::streamsize> (webp.size()));
+    out.close();
+    if (! out)
+        return "cannot write " + path;
+    if (png && ! writeDecodedPng (webp, path.substr (0, path.size() - 5) + ".png", error))
+        return error;
+    std::printf ("%s: %d x %d, mean %.1f, %zu bytes; upload %.1f s, frame %.1f s, encode %.1f s\n", path.c_str(), width, height,
+                 levels.mean, webp.size(), uploadSeconds, renderSeconds, encodeSeconds);
+    return {};
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -208,49 +257,8 @@ int main (int argc, char** argv)
                  context.rendererName().c_str(), std::getenv ("LP_NATIVE_VECTOR_WIDTH"));
 
     for (const auto& picture : chosen)
-    {
-        const auto pictureStart = Clock::now();
-        const auto frame = picture.model < 0 ? vt::splashSkyFrame (room) : vt::stillFrame (room, picture.model, picture.look);
-
-        // A renderer of its own for each picture, as the live view makes one when it starts:
-        // the picture is that view's first frame.
-        lumivex::Renderer renderer { context.functions() };
-        if (! vt::uploadFor (frame, room, renderer))
-        {
-            renderer.release();
-            return fail (picture.name + ": the upload failed: " + renderer.problems);
-        }
-        vt::applyFrame (frame, renderer);
-        const double uploadSeconds = secondsSince (pictureStart);
-        const auto renderStart = Clock::now();
-        renderer.render (frame.view, width, height, context.framebuffer(), {}, {});
-        const auto rgba = context.readPixels();
-        const double renderSeconds = secondsSince (renderStart);
-        renderer.release();
-
-        const auto levels = levelsOf (rgba);
-        if (levels.brightest - levels.darkest < 16)
-            return fail (picture.name + ": the picture is blank (samples " + std::to_string (levels.darkest) + ".."
-                         + std::to_string (levels.brightest) + ")");
-
-        const auto encodeStart = Clock::now();
-        std::vector<std::uint8_t> webp;
-        std::string error;
-        if (! encodeWebp (rgba, width, height, webp, error))
+        if (const auto error = makePicture (picture, room, context, folder, png); ! error.empty())
             return fail (picture.name + ": " + error);
-        const double encodeSeconds = secondsSince (encodeStart);
-
-        const std::string path = folder + "/" + picture.file;
-        std::ofstream out (path, std::ios::binary | std::ios::trunc);
-        out.write (reinterpret_cast<const char*> (webp.data()), static_cast<std::streamsize> (webp.size()));
-        if (! out)
-            return fail ("cannot write " + path);
-        out.close();
-        if (png && ! writeDecodedPng (webp, path.substr (0, path.size() - 5) + ".png", error))
-            return fail (picture.name + ": " + error);
-        std::printf ("%s: %d x %d, mean %.1f, %zu bytes; upload %.1f s, frame %.1f s, encode %.1f s\n", path.c_str(), width,
-                     height, levels.mean, webp.size(), uploadSeconds, renderSeconds, encodeSeconds);
-    }
     std::printf ("%zu pictures in %.1f s\n", chosen.size(), secondsSince (started));
     return 0;
 }
