@@ -45,6 +45,9 @@ std::shared_ptr<view::RoomData> craftedRoom()
         control.name = part.name;
         control.pivot = { part.x, part.y, 0.0f };
         control.axis = { 0, 0, 1 };
+        // The live picture poses the parts: the turning ones turn about their own centres,
+        // which stay where they are picked; the plunger slides along the line of sight.
+        control.rotate = std::string_view (part.name) != "ctl_kick_plunger";
         control.hi = 20.0f;
         rig.drawControl.push_back ((int) rig.controls.size());
         rig.controls.push_back (control);

@@ -51,6 +51,7 @@ TankView::TankView (juce::AudioProcessorValueTreeState& p, VerdellProcessor::Act
 TankView::~TankView()
 {
     BRISQUEL_ASSERT_MESSAGE_THREAD;
+    stopMotion();
     handOverAtDestruction();
     if (textureRequestHeld)
     {

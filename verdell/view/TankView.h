@@ -6,6 +6,9 @@
 #include "verdell/view/FrameState.h"
 #include "verdell/view/KeptFrameRules.h"
 #include "verdell/view/KickPlunger.h"
+#include "verdell/view/ProbeReader.h"
+#include "verdell/view/RigPose.h"
+#include "verdell/view/SpringMotion.h"
 #include "verdell/view/TankCamera.h"
 #include "verdell/view/TankGlSide.h"
 #include "verdell/view/TankRoomLink.h"
@@ -210,6 +213,19 @@ public:
     [[nodiscard]] FrameState publishedFrame();
     /** Bumped by every change the GL side must draw. */
     [[nodiscard]] std::uint64_t generation() const noexcept { return publishedGeneration.load(); }
+    /** The GL side tells whether the planet "jupiter" showed in its last full frame; the sky
+        refreshes only while it does. Any thread. */
+    void setJupiterVisible (bool visible) noexcept { jupiterVisible.store (visible); }
+    /** The scene index of the room's planet "jupiter", −1 when it has none or no room is attached. */
+    [[nodiscard]] int jupiterPlanet() const noexcept { return jupiterIndex; }
+    /** The view clock that turns the planet, seconds. */
+    [[nodiscard]] double getViewClock() const noexcept { return viewClock; }
+    /** The view clock at the last full publish or sky refresh, seconds. */
+    [[nodiscard]] double getLastSkyTime() const noexcept { return lastSkyTime; }
+    /** The springs' motion as the last tick left it. */
+    [[nodiscard]] const SpringMotion& getSpringMotion() const noexcept { return motion; }
+    /** The engine probe the view has armed, or null. */
+    [[nodiscard]] const ProbeReader::Probe* armedProbe() const noexcept { return probeReader.armedProbe(); }
 
     /** Hands `pixels` over as if the GL side had read them back (the GL side and tests). */
     void storeReadBack (ReadBack pixels);
@@ -241,6 +257,7 @@ private:
     void cancelInteraction();
     void endGesture();
     void stepControls (float dt);
+    void initialisePose (const PoseState& targets);
     void bindControls();
     bool stepCamera (float dt);
     void updateReadout (int id, juce::Point<float> point);
@@ -256,12 +273,16 @@ private:
 
     // Spring motion.
     void stepMotion (float dt);
+    void stopMotion() noexcept;
 
     // Frame state.
-    void attachRoom();
+    bool attachRoom();
     void syncFrameState();
     void stepFrameState (float dt);
+    void refreshSky();
     void noticeTextureFailure();
+    [[nodiscard]] RigInputs rigInputs() const;
+    [[nodiscard]] float planetTurn() const noexcept;
 
     juce::AudioProcessorValueTreeState& params;
     VerdellProcessor::Activity& activity;
@@ -332,7 +353,11 @@ private:
     juce::RangedAudioParameter* openParam = nullptr;
     Readout readout;
 
-    // Frame state, until the renderer joins.
+    // The springs' motion, read from the engine's probe.
+    SpringMotion motion;
+    ProbeReader probeReader;
+
+    // Frame state.
     bool cameraHeld = false, cameraBlending = false, cameraCut = false;
     double blendTime = -1.0;          // seconds into the camera blend while cameraBlending
     lumivex::View cameraSource;       // the blend's source, or the held pose
@@ -342,10 +367,16 @@ private:
     std::atomic<std::uint64_t> publishedGeneration { 0 };
     std::atomic<bool> framePublished { false };
     std::atomic<bool> jupiterVisible { false };    // written by the GL side
+    bool lastMovement = false;                     // the pose or the motion moved at the last tick
+    bool cameraMoved = false;                      // a camera blend ran or a cut came at this tick
+    int jupiterIndex = -1;
+    const void* attachedData = nullptr;            // the room data the view last took in
+    std::vector<lumivex::Matrix> publishedPoses;   // the poses of the last publish, for picking
+    double keptCaptureTime = 0.0;                  // the adopted kept frame's capture time
 
     brisquel::appkit::GpuFrame lastFrame; // GL thread
 
-    std::mutex lock;
+    mutable std::mutex lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TankView)
 };

@@ -27,13 +27,19 @@ lumivex::View TankView::currentCamera() const
 
 lumivex::View TankView::pickCamera() const
 {
-    // Until the frame state publishes the camera it drew with, the current camera is what
-    // the live picture shows, and the room camera what the still shows.
+    // The live picture shows the camera last published for it, the still the room camera.
     const auto data = room->data();
     if (data == nullptr)
         return {};
     if (isGlLive() && gl.ready())
+    {
+        {
+            const std::scoped_lock hold (lock);
+            if (published.hasCamera)
+                return published.view;
+        }
         return currentCamera();
+    }
     return Room::cameraView (data->cameras[(size_t) model][(size_t) look]);
 }
 

@@ -112,24 +112,24 @@ void TankView::stepControls (float dt)
     const auto targets = PoseState::targets (readControls());
     bool moving = true;
     if (! poseInitialised)
-    {
-        // The plunger and the strike keep their own state from before the first tick.
-        const auto kept = pose;
-        pose.snapTo (targets);
-        pose[PoseState::plungerPull] = kept[PoseState::plungerPull];
-        pose[PoseState::strikeAge] = kept[PoseState::strikeAge];
-        pose[PoseState::strikeStrength] = kept[PoseState::strikeStrength];
-        poseInitialised = true;
-    }
+        initialisePose (targets);
     else
-    {
         moving = pose.approach (targets, dt);
-    }
     moving |= plunger.stepPull (tickClock, dt, pose);
-    if (stepCamera (dt))
-        publishFrame();
+    cameraMoved = stepCamera (dt);
     moving |= plunger.stepStrike (dt, pose);
     poseMoving = moving;
+}
+
+void TankView::initialisePose (const PoseState& targets)
+{
+    // The plunger and the strike keep their own state from before the first tick.
+    const auto kept = pose;
+    pose.snapTo (targets);
+    pose[PoseState::plungerPull] = kept[PoseState::plungerPull];
+    pose[PoseState::strikeAge] = kept[PoseState::strikeAge];
+    pose[PoseState::strikeStrength] = kept[PoseState::strikeStrength];
+    poseInitialised = true;
 }
 
 void TankView::handOverAtDestruction()

@@ -13,6 +13,7 @@ void TankView::adoptKeptFrame (KeptFrame frame)
     BRISQUEL_ASSERT_MESSAGE_THREAD;
     if (stage != Stage::unpainted || ! frame.isValid())
         return;
+    keptCaptureTime = frame.captureTime;
     viewClock = frame.captureTime;
     lastSkyTime = frame.captureTime;
     adopted = std::move (frame);

@@ -22,6 +22,17 @@ Vec3 unit (Vec3 a) noexcept
     return l > 0.0f ? Vec3 { a.x / l, a.y / l, a.z / l } : Vec3 {};
 }
 
+// a × b, column-major: b is applied first.
+lumivex::Matrix product (const lumivex::Matrix& a, const lumivex::Matrix& b) noexcept
+{
+    lumivex::Matrix m {};
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t r = 0; r < 4; ++r)
+            for (size_t k = 0; k < 4; ++k)
+                m[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
+    return m;
+}
+
 bool drawOfModel (const lumivex::Scene::Draw& draw, int model) noexcept
 {
     return draw.device == 0 || draw.device == model + 1;
@@ -161,10 +172,17 @@ int TankView::pickAt (juce::Point<float> point, int& rigIndex) const
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto ray = pickRay (CameraFrame::of (pickCamera(), w, h), point.x, point.y, w, h);
     const int m = model;
+    // The live picture draws the parts where the last published frame posed them.
+    std::function<lumivex::Matrix (int)> posed;
+    if (isGlLive() && gl.ready() && ! publishedPoses.empty())
+        posed = [&] (int d) {
+            const auto& own = scene.draws[(size_t) d].matrix;
+            return d < (int) publishedPoses.size() ? product (publishedPoses[(size_t) d], own) : own;
+        };
     const int draw = pickDraw (scene, ray, [&] (int d) {
         return d < (int) rig.drawControl.size() && rig.drawControl[(size_t) d] != lumivex::verdell::Rig::notTank
                && drawOfModel (scene.draws[(size_t) d], m);
-    });
+    }, posed);
     if (draw < 0)
         return -1;
     const int control = rig.drawControl[(size_t) draw];
