@@ -240,21 +240,26 @@ void Renderer::render (const View& view,
         return;
 
     gpu.timer.begin (gl, gpuMs);
+    passClock.start (gl, timePasses);
     const RenderSize size = renderSize (width, height, settings.scale);
     allocateTargets (size.width, size.height);
     checkGl ("before");
+    passClock.mark (gl, "targets");
 
     const std::int32_t taken = std::exchange (dirtyBits, 0);
     std::array<double, 5> retakeMs {};
     retakeCachedPasses (taken, retakeMs);
+    passClock.mark (gl, "cached passes");
 
     pixelAngle = view.fov / static_cast<float> (size.width);
 
     uploadSprings();
     const auto timed = [&] (double& ms, auto&& pass) { runTimed (gl, taken != 0, ms, pass); };
     drawFocusMaps();
+    passClock.mark (gl, "focus maps");
     if (settings.env && ! reflectionProbeValid)
         timed (retakeMs[4], [&] { retakeReflectionProbe(); });
+    passClock.mark (gl, "reflection probe");
     if (taken != 0)
     {
         char line[200];
@@ -271,6 +276,7 @@ void Renderer::render (const View& view,
     if (settings.mirror > 0.0f)
         drawMirrorView (setup, size.width, size.height, view.fov);
     checkGl ("mirror");
+    passClock.mark (gl, "mirror view");
 
     findPlanetRects (view, size.width, size.height);
 
@@ -355,6 +361,7 @@ void Renderer::bloomAndToneMap (std::int32_t renderWidth, std::int32_t renderHei
     const bool bloomed = passes::BloomPass::run (gl, programs[gl::ProgramId::bloomDown], programs[gl::ProgramId::bloomUp], gpu.main,
                                                  gpu.bloom, settings.bloom, gpu.emptyArray.get());
     checkGl ("bloom");
+    passClock.mark (gl, "bloom");
     // Without this frame's bloom the tone map reads black: a level left from an earlier
     // frame, or never drawn at all, must not show.
     const passes::ToneMapPass::Reads reads { .width = width,
@@ -370,6 +377,7 @@ void Renderer::bloomAndToneMap (std::int32_t renderWidth, std::int32_t renderHei
     if (settings.fxaa && programs[gl::ProgramId::fxaa].id() != 0)
         checkGl ("fxaa");
     checkGl ("tonemap");
+    passClock.mark (gl, settings.fxaa && programs[gl::ProgramId::fxaa].id() != 0 ? "tone map + fxaa" : "tone map");
 }
 
 passes::SceneDrawInputs Renderer::sceneDrawInputs() const
@@ -394,10 +402,16 @@ void Renderer::mainView (const Targets& targets,
                          const std::vector<Vec3>& outline,
                          std::vector<std::uint8_t>* captureMembership)
 {
+    // The main view's passes are timed one by one; the mirror view and the probe's faces whole.
+    const auto mark = [&] (std::string_view pass) {
+        if (&targets == &gpu.main)
+            passClock.mark (gl, pass);
+    };
     passes::SceneDraw sceneDraw (gl, sceneDrawInputs());
     passes::GBufferPass::run (gl, programs[gl::ProgramId::gbuffer], sceneDraw,
                               { .setup = setup, .mirror = mirror, .positions = false, .membership = captureMembership }, targets);
     checkGl ("gbuffer");
+    mark ("g-buffer");
 
     passes::copyDepthForLights (gl, targets);
 
@@ -421,6 +435,7 @@ void Renderer::mainView (const Targets& targets,
                                              .emptyArray = gpu.emptyArray.get() };
     passes::LightsPass::run (gl, programs[gl::ProgramId::light], lights, targets);
     checkGl ("lights");
+    mark ("lights");
 
     const passes::MirrorImage none;
     const Vec3 haze = paletteAt (settings.palette).haze;
@@ -436,13 +451,16 @@ void Renderer::mainView (const Targets& targets,
                                                .emptyArray = gpu.emptyArray.get() };
     passes::AmbientPass::run (gl, programs[gl::ProgramId::ambient], ambient, targets);
     checkGl ("ambient");
+    mark ("ambient");
 
     // A partial frame restores the lit image under the planets from this copy.
     if (! mirror && ! captureRunning && planetUnion.hasArea())
         keepUnder (targets);
+    mark ("keep under");
 
     forward (targets, setup, mirror, markers, outline);
     checkGl ("sky");
+    mark ("forward");
 }
 
 void Renderer::forward (const Targets& targets,

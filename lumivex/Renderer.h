@@ -11,6 +11,7 @@
 #include "lumivex/ViewSetup.h"
 #include "lumivex/gl/Functions.h"
 #include "lumivex/gl/GpuObjects.h"
+#include "lumivex/gl/PassClock.h"
 #include "lumivex/gl/ProgramSet.h"
 #include "lumivex/passes/AmbientPass.h"
 #include "lumivex/passes/ForwardPass.h"
@@ -167,6 +168,8 @@ public:
     bool smallLamps = true;                ///< lamp switch 3: lamps below 20 W light the room
     std::int32_t hiddenPasses = 0;         ///< passes that still draw hidden draws: 1 shadow, 2 mirror, 4 captures
     LogFunction log = logToStandardError;  ///< receives every diagnostic line
+    // Not a setting: it changes neither the picture nor whether a partial frame may follow.
+    bool timePasses = false;               ///< time each pass between GL finishes into `passTimes`; stalls the GPU, for benchmarks
 
     // Outputs, read by the caller.
     std::string refusal;        ///< why the last `renderSky` refused, empty when it drew
@@ -174,6 +177,12 @@ public:
     double gpuMs = 0.0;         ///< GPU time of the frame two frames back, ms; 0 until measured
     std::string retakeLine;     ///< the last timing line of the cached passes
     std::uint8_t planetsShown = 0; ///< bit i: planet i showed in the last full frame or its mirror
+
+    /** One pass of a frame and its wall time. */
+    using PassTime = gl::PassClock::Entry;
+
+    /** The passes of the last frame drawn with `timePasses` set, in order; empty otherwise. */
+    [[nodiscard]] const std::vector<PassTime>& passTimes() const noexcept { return passClock.entries(); }
 
     /** Keeps the scene (which must outlive the renderer or its release), takes the sources
         and builds the GPU objects. Returns true when every program, buffer and table was
@@ -312,6 +321,7 @@ private:
     std::vector<float> springTable;     // the springs' displacement, padded or cut to the lanes
     SpringLamps springLamps;            // the lamps that light the springs this frame
     Snapshot lastFrame;                 // what the last full frame depended on
+    gl::PassClock passClock;            // per-pass times while `timePasses` is set
     mutable std::thread::id glThread;   // the thread of the first GL entry point
 };
 } // namespace lumivex

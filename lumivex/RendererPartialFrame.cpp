@@ -99,6 +99,7 @@ bool Renderer::renderSky (const View& view,
     const std::int32_t rw = gpu.main.width;
     const std::int32_t rh = gpu.main.height;
     gpu.timer.begin (gl, gpuMs);
+    passClock.start (gl, timePasses);
     const ViewSetup setup = makeViewSetup (view, rw, rh);
 
     // Put back the lit image as the last full frame had it before its forward passes.
@@ -107,6 +108,7 @@ bool Renderer::renderSky (const View& view,
     gl.BindFramebuffer (gl::READ_FRAMEBUFFER, gpu.keepUnder.framebuffer.get());
     gl.BindFramebuffer (gl::DRAW_FRAMEBUFFER, gpu.main.hdrOnly.get());
     gl.BlitFramebuffer (0, 0, r.width, r.height, r.x, r.y, r.x + r.width, r.y + r.height, gl::COLOR_BUFFER_BIT, gl::NEAREST);
+    passClock.mark (gl, "restore");
 
     gl.BindFramebuffer (gl::FRAMEBUFFER, gpu.main.lighting.get());
     gl.Viewport (0, 0, rw, rh);
@@ -117,6 +119,7 @@ bool Renderer::renderSky (const View& view,
     forward (gpu.main, setup, false, lastFrame.markers, lastFrame.outline);
     gl.Disable (gl::SCISSOR_TEST);
     checkGl ("sky region");
+    passClock.mark (gl, "sky region");
 
     bloomAndToneMap (rw, rh, width, height, framebuffer);
     gpu.timer.end (gl);

@@ -2,7 +2,8 @@
 // tank view's settings: a 2048 room map, 4096 focus maps around a focus box, and the
 // reflection probe. Per size it times the first frame (every cached pass taken), a full
 // frame and a partial frame after a planet turned, and prints the partial frame's share
-// of the full one.
+// of the full one; then the same frames once more with each pass timed, and each pass's
+// share of its frame.
 //
 // The room is synthetic: a 12 × 12 m floor with 16 boxes, a sun, a banded planet in the
 // sky above the horizon.
@@ -15,9 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -80,6 +83,48 @@ const Scene& room()
     return scene;
 }
 
+[[nodiscard]] double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// Each pass's time summed over frames that ran the same passes, printed with its share.
+class PassTable
+{
+public:
+    void add (const std::vector<lumivex::Renderer::PassTime>& passes)
+    {
+        if (rows.empty())
+            for (const auto& pass : passes)
+                rows.push_back ({ std::string (pass.name), 0.0 });
+        for (std::size_t i = 0; i < passes.size() && i < rows.size(); ++i)
+            rows[i].ms += passes[i].ms;
+        ++frames;
+    }
+
+    void print (const char* frame) const
+    {
+        double total = 0;
+        for (const Row& row : rows)
+            total += row.ms;
+        std::printf ("  %s, each pass timed (mean of %d, %.1f ms in all):\n", frame, frames, frames > 0 ? total / frames : 0.0);
+        std::printf ("    %-18s %9s %8s\n", "pass", "ms", "share");
+        for (const Row& row : rows)
+            std::printf ("    %-18s %9.2f %7.1f %%\n", row.name.c_str(), row.ms / frames, total > 0 ? 100.0 * row.ms / total : 0.0);
+    }
+
+private:
+    struct Row
+    {
+        std::string name;
+        double ms;
+    };
+    std::vector<Row> rows;
+    int frames = 0;
+};
+
 void fullAndPartialFrames (benchmark::State& state)
 {
     static verdell::tools::HeadlessGl context;
@@ -116,39 +161,49 @@ void fullAndPartialFrames (benchmark::State& state)
         gl.Finish();
         return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     };
-    const double firstMs = timed ([&] { renderer.render (view, width, height, context.framebuffer(), {}, {}); });
-    double fullMs = 0, partialMs = 0;
-    int frames = 0;
     bool refused = false;
     float turn = 0;
-    for (auto _ : state)
-    {
-        fullMs += timed ([&] { renderer.render (view, width, height, context.framebuffer(), {}, {}); });
+    const auto fullFrame = [&] { renderer.render (view, width, height, context.framebuffer(), {}, {}); };
+    const auto partialFrame = [&] {
         turn += 0.01f;
         renderer.planetTurns = { turn };
-        partialMs += timed ([&] { refused = ! renderer.renderSky (view, width, height, context.framebuffer(), {}, {}) || refused; });
-        ++frames;
+        refused = ! renderer.renderSky (view, width, height, context.framebuffer(), {}, {}) || refused;
+    };
+
+    const double firstMs = timed (fullFrame);
+    std::vector<double> fullMs, partialMs;
+    for (auto _ : state)
+    {
+        fullMs.push_back (timed (fullFrame));
+        partialMs.push_back (timed (partialFrame));
     }
-    // The partial frame's bloom and tone map run over the whole image: the same pair of
-    // frames without bloom shows how much of it the bloom chain takes.
-    renderer.settings.bloom = 0;
-    const double fullNoBloomMs = timed ([&] { renderer.render (view, width, height, context.framebuffer(), {}, {}); });
-    renderer.planetTurns = { turn + 0.01f };
-    const double partialNoBloomMs = timed ([&] { refused = ! renderer.renderSky (view, width, height, context.framebuffer(), {}, {}) || refused; });
+
+    // The same pair of frames again with every pass timed between finishes, which stall the
+    // pipeline: these frames are not the ones the figures above come from.
+    renderer.timePasses = true;
+    PassTable fullPasses, partialPasses;
+    for (int i = 0; i < static_cast<int> (fullMs.size()); ++i)
+    {
+        fullFrame();
+        fullPasses.add (renderer.passTimes());
+        partialFrame();
+        partialPasses.add (renderer.passTimes());
+    }
+    renderer.timePasses = false;
     if (refused)
         state.SkipWithError (("partial frame refused: " + renderer.refusal).c_str());
-    fullMs /= frames;
-    partialMs /= frames;
-    std::printf ("%d x %d: first frame %.1f ms, full frame %.1f ms, partial sky frame %.1f ms, partial / full %.3f (goal <= 0.1)\n", width, height,
-                 firstMs, fullMs, partialMs, partialMs / fullMs);
-    std::printf ("%d x %d without bloom: full frame %.1f ms, partial sky frame %.1f ms; the bloom chain takes %.0f %% of the partial frame\n", width,
-                 height, fullNoBloomMs, partialNoBloomMs, 100.0 * (partialMs - partialNoBloomMs) / partialMs);
+
+    const double full = median (fullMs), partial = median (partialMs);
+    std::printf ("%d x %d: first frame %.1f ms, full frame %.1f ms, partial sky frame %.1f ms (medians of %zu), partial / full %.3f (goal <= 0.1)\n",
+                 width, height, firstMs, full, partial, fullMs.size(), partial / full);
+    fullPasses.print ("full frame");
+    partialPasses.print ("partial sky frame");
     state.counters["first ms"] = firstMs;
-    state.counters["full ms"] = fullMs;
-    state.counters["partial ms"] = partialMs;
-    state.counters["partial/full"] = partialMs / fullMs;
+    state.counters["full ms"] = full;
+    state.counters["partial ms"] = partial;
+    state.counters["partial/full"] = partial / full;
     renderer.release();
 }
 } // namespace
 
-BENCHMARK (fullAndPartialFrames)->Arg (960)->Arg (1920)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (fullAndPartialFrames)->Arg (960)->Arg (1920)->Unit (benchmark::kMillisecond)->Iterations (7);

@@ -226,3 +226,35 @@ TEST_F (PartialFrame, RefusesForAMirroredPlanetAndForAFrameWithoutPlanets)
     EXPECT_FALSE (renderer->renderSky (view, width + 1, height, context.framebuffer(), {}, {}));
     EXPECT_EQ (renderer->refusal, "the size changed");
 }
+
+TEST_F (PartialFrame, TimedPassesLeaveThePictureAndTheSnapshotAloneAndBloomFollowsTheTurn)
+{
+    renderer->settings.bloom = 0.05f; // a partial frame's bloom runs over the whole image again
+    const std::vector<std::uint8_t> untimed = full();
+    EXPECT_TRUE (renderer->passTimes().empty());
+
+    renderer->timePasses = true;
+    EXPECT_EQ (full(), untimed);
+    std::vector<std::string> names;
+    for (const Renderer::PassTime& pass : renderer->passTimes())
+    {
+        names.emplace_back (pass.name);
+        EXPECT_GE (pass.ms, 0.0) << pass.name;
+    }
+    const std::vector<std::string> fullPasses { "targets", "cached passes", "focus maps", "reflection probe", "mirror view", "g-buffer",
+                                                "lights", "ambient", "keep under", "forward", "bloom", "tone map" };
+    EXPECT_EQ (names, fullPasses);
+
+    renderer->planetTurns = { 0.8f };
+    ASSERT_TRUE (renderer->renderSky (view, width, height, context.framebuffer(), {}, {})) << renderer->refusal;
+    const std::vector<std::uint8_t> partial = output();
+    names.clear();
+    for (const Renderer::PassTime& pass : renderer->passTimes())
+        names.emplace_back (pass.name);
+    EXPECT_EQ (names, (std::vector<std::string> { "restore", "sky region", "bloom", "tone map" }));
+    EXPECT_GT (largestDifference (partial, untimed), 10) << "the bands moved";
+
+    renderer->timePasses = false;
+    EXPECT_LE (largestDifference (full(), partial), 2);
+    EXPECT_TRUE (renderer->passTimes().empty());
+}
