@@ -199,6 +199,11 @@ public:
     void onContextClosing() override;
     [[nodiscard]] bool wantsFrame() override;
 
+    /** The GL side's state: what it drew, whether it holds a renderer (tests, diagnostics). */
+    [[nodiscard]] const TankGlSide& getGlSide() const noexcept { return glSide; }
+    /** What a test changes on the GL side, before the host attaches. */
+    [[nodiscard]] TankGlSide::TestHooks& glTestHooks() noexcept { return glSide.hooks; }
+
     /** Builds the record of what moves in the next frame and publishes it for the GL side. */
     void publishFrame();
     /** Forgets that a frame state was published, so the next tick publishes again; the
@@ -256,6 +261,10 @@ private:
 
     // Spring motion.
     void stepMotion (float dt);
+
+    // The GL side (GL thread).
+    bool buildRenderer (lumivex::gl::GLuint hostFbo);
+    void setGlFailure (const std::string& text);
 
     // Frame state.
     void attachRoom();
@@ -342,8 +351,6 @@ private:
     std::atomic<std::uint64_t> publishedGeneration { 0 };
     std::atomic<bool> framePublished { false };
     std::atomic<bool> jupiterVisible { false };    // written by the GL side
-
-    brisquel::appkit::GpuFrame lastFrame; // GL thread
 
     std::mutex lock;
 
