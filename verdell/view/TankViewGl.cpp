@@ -299,11 +299,7 @@ void TankView::render (const brisquel::appkit::GpuFrame& frame)
         switch (s.slowRule.fullFrame (frame.time, r.gpuMs))
         {
             case TooSlowRule::Verdict::none: break;
-            case TooSlowRule::Verdict::lower:
-                TooSlowRule::lower (r.settings, s.slowRule.budgetLeft());
-                log ("too slow at " + juce::String (r.gpuMs, 2) + " ms a frame: render scale "
-                     + juce::String (r.settings.scale, 2));
-                break;
+            case TooSlowRule::Verdict::lower: TooSlowRule::lower (r.settings, s.slowRule.budgetLeft()); break;
             case TooSlowRule::Verdict::giveUp: setGlFailure (TooSlowRule::giveUpText (r.gpuMs)); break;
         }
 }
@@ -343,7 +339,6 @@ void TankView::setGlFailure (const std::string& text)
             return;
         glFailure = text;
     }
-    log ("GL failure: " + juce::String (text));
     if (auto* host = getHost())
     {
         host->markFailed();
