@@ -147,6 +147,9 @@ TEST (TankGl, TheLiveTankGoesReadyAfterTwoFullFramesCopiesWhenNothingChangedAndK
     EXPECT_TRUE (frames[1].ready) << "ready after the second";
     EXPECT_EQ (frames[0].model, 1);
 
+    // From here the view is not ticked: nothing is published and the picture stands still.
+    tank.host->onTick = nullptr;
+
     // The picture on screen: the tank's area holds a drawing, not the clear colour.
     ASSERT_TRUE (tank.waitUntilIdle());
     juce::String error;
@@ -159,8 +162,6 @@ TEST (TankGl, TheLiveTankGoesReadyAfterTwoFullFramesCopiesWhenNothingChangedAndK
     EXPECT_GT (distinctColours (shot, tankArea), 500) << "a picture, not a flat fill";
 
     // Nothing new published: the host's frames copy the last picture and draw nothing.
-    tank.host->onTick = nullptr; // no ticks, no publishes
-    ASSERT_TRUE (tank.waitUntilIdle());
     const int drawnBefore = tank.view->framesDrawn();
     const int hostFramesBefore = tank.host->renderedFrames();
     const long copiesBefore = callCount<&lumivex::gl::Functions::BlitFramebuffer>();
@@ -172,8 +173,8 @@ TEST (TankGl, TheLiveTankGoesReadyAfterTwoFullFramesCopiesWhenNothingChangedAndK
     EXPECT_GT (pixelsDiffering (again, tankArea, clearColour, 8), differing * 9 / 10) << "the copy still shows the tank";
 
     // Closing the context reads the last frame back: bottom row first, exactly its size.
-    tank.host->onTick = [&tank] { tank.view->tick (0.0f); };
-    ASSERT_TRUE (pumpUntil ([&] { return tank.view->isCaptureArmed(); }, 10000));
+    tank.view->requestKeptFrame();
+    ASSERT_TRUE (tank.view->isCaptureArmed());
     tank.host->detach();
     const auto kept = tank.view->takeKeptFrame();
     ASSERT_TRUE (kept.isValid()) << "the read-back did not number 320 x 160 x 4 bytes";
