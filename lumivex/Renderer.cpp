@@ -532,7 +532,6 @@ void Renderer::release()
     // A context may close on another thread than the one that drew (the framework closes
     // its contexts on the message thread, with the context current there), so the release
     // is not held to the drawing thread; a later use picks its thread afresh.
-    glThread = std::thread::id {};
     programs.release (gl);
     gpu.release (gl);
     scene = nullptr;
