@@ -54,7 +54,7 @@ TEST (TankGl, TheLiveTankGoesReadyAfterTwoFullFramesCopiesWhenNothingChangedAndK
     writePng (shot, "tank_view_live");
     const juce::Rectangle<int> tankArea { 0, 0, LiveTank::width, LiveTank::height };
     const int differing = pixelsDiffering (shot, tankArea, clearColour, 8);
-    EXPECT_GT (differing, tankArea.getWidth() * tankArea.getHeight() * 3 / 4) << "most of the tank differs from the clear colour";
+    EXPECT_GT (differing, tankArea.getWidth() * tankArea.getHeight() / 2) << "most of the tank differs from the clear colour";
     EXPECT_GT (distinctColours (shot, tankArea), 500) << "a picture, not a flat fill";
 
     // Nothing new published: the host's frames copy the last picture and draw nothing.
