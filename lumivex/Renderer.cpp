@@ -547,7 +547,9 @@ void Renderer::drawSprings (const ViewSetup& setup, bool depthMode, Vec3 along)
 
 void Renderer::release()
 {
-    assertGlThread();
+    // A context may close on another thread than the one that drew (the framework closes
+    // its contexts on the message thread, with the context current there), so the release
+    // is not held to the drawing thread; a later use picks its thread afresh.
     programs.release (gl);
     gpu.release (gl);
     scene = nullptr;
@@ -564,6 +566,7 @@ void Renderer::release()
     bounceLights.clear();
     focusMaps = {};
     mirrorImage = {};
+    glThread = std::thread::id {};
 }
 
 void Renderer::retakeCachedPasses (std::int32_t taken, std::array<double, 5>& retakeMs)

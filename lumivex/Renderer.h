@@ -219,7 +219,8 @@ public:
                                                               const std::vector<Marker>& markers,
                                                               const std::vector<Vec3>& outline) const;
 
-    /** Deletes every GL object and forgets the scene. */
+    /** Deletes every GL object and forgets the scene. It may run on another thread than the
+        frames did, with the same context current there (where the context closes). */
     void release();
 
     /** Builds the 14 programs from the sources taken by `upload`; every program is tried

@@ -202,6 +202,11 @@ public:
     void onContextClosing() override;
     [[nodiscard]] bool wantsFrame() override;
 
+    /** The GL side's state: what it drew, whether it holds a renderer (tests, diagnostics). */
+    [[nodiscard]] const TankGlSide& getGlSide() const noexcept { return glSide; }
+    /** What a test changes on the GL side, before the host attaches. */
+    [[nodiscard]] TankGlSide::TestHooks& glTestHooks() noexcept { return glSide.hooks; }
+
     /** Builds the record of what moves in the next frame and publishes it for the GL side. */
     void publishFrame();
     /** Forgets that a frame state was published, so the next tick publishes again; the
@@ -274,6 +279,10 @@ private:
     // Spring motion.
     void stepMotion (float dt);
     void stopMotion() noexcept;
+
+    // The GL side (GL thread).
+    bool buildRenderer (lumivex::gl::GLuint hostFbo);
+    void setGlFailure (const std::string& text);
 
     // Frame state.
     bool attachRoom();
@@ -373,8 +382,6 @@ private:
     const void* attachedData = nullptr;            // the room data the view last took in
     std::vector<lumivex::Matrix> publishedPoses;   // the poses of the last publish, for picking
     double keptCaptureTime = 0.0;                  // the adopted kept frame's capture time
-
-    brisquel::appkit::GpuFrame lastFrame; // GL thread
 
     mutable std::mutex lock;
 

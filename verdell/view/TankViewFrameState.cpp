@@ -54,7 +54,6 @@ bool TankView::attachRoom()
 
 void TankView::syncFrameState()
 {
-    glSide.publish ({ model, look, ! cameraBlending });
     if (batch)
         return;
     const std::scoped_lock hold (lock);

@@ -60,7 +60,7 @@ KeptFrame TankView::takeKeptFrame()
     const auto started = juce::Time::getMillisecondCounterHiRes();
     auto frame = keptFrameFromReadBack (result, pixels, effectiveModel(), effectiveLook());
     if (frame.isValid() && diagEnabled())
-        diagLog ("kept frame: " + juce::String (pixels.width) + "x" + juce::String (pixels.height) + ", read -1.0 ms on the GL thread, made "
+        diagLog ("kept frame: " + juce::String (pixels.width) + "x" + juce::String (pixels.height) + ", read " + juce::String (glSide.readBackMs(), 1) + " ms on the GL thread, made "
                  + juce::String (juce::Time::getMillisecondCounterHiRes() - started, 1) + " ms here");
     return frame;
 }
