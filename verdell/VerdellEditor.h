@@ -4,6 +4,7 @@
 #include "appkit/chrome/PerfBadge.h"
 #include "appkit/chrome/ProductHeader.h"
 #include "appkit/gl/GpuHost.h"
+#include "appkit/standalone/InputChoice.h"
 #include "appkit/updates/VersionBadge.h"
 #include "appkit/updates/VersionStamp.h"
 #include "verdell/VerdellProcessor.h"
@@ -128,6 +129,8 @@ public:
     void updateStats();
     /** The input button's text: "IN n", "IN a, IN b", "IN a + IN b", or "IN –". */
     [[nodiscard]] static juce::String inputButtonLabel();
+    /** The input button's text for a choice of inputs. */
+    [[nodiscard]] static juce::String inputLabelFor (const brisquel::appkit::standalone_inputs_held::Choice& choice);
     /** The input button's width for its label. */
     [[nodiscard]] static int inputButtonWidth (const InputButton& button);
     /** The load badge's width. */

@@ -92,20 +92,20 @@ void VerdellEditor::updateStats()
 juce::String VerdellEditor::inputButtonLabel()
 {
     juce::String text;
-    auto* picker = held::StandaloneInputs::Picker::current();
-    if (picker != nullptr && picker->channelsShown() > 0)
-    {
-        const auto choice = picker->playing();
-        const auto first = "IN " + juce::String (choice.first + 1);
-        const auto second = "IN " + juce::String (choice.second + 1);
-        if (choice.mode == held::Choice::summed)
-            text = first + " + " + second;
-        else if (choice.mode == held::Choice::pair)
-            text = first + ", " + second;
-        else
-            text = first;
-    }
+    if (auto* picker = held::StandaloneInputs::Picker::current(); picker != nullptr && picker->channelsShown() > 0)
+        text = inputLabelFor (picker->playing());
     return text.isNotEmpty() ? text : juce::String (juce::CharPointer_UTF8 ("IN \xe2\x80\x93"));
+}
+
+juce::String VerdellEditor::inputLabelFor (const held::Choice& choice)
+{
+    const auto first = "IN " + juce::String (choice.first + 1);
+    const auto second = "IN " + juce::String (choice.second + 1);
+    if (choice.mode == held::Choice::summed)
+        return first + " + " + second;
+    if (choice.mode == held::Choice::pair)
+        return first + ", " + second;
+    return first;
 }
 
 int VerdellEditor::loadBadgeWidth()
