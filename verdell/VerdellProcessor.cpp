@@ -2,6 +2,7 @@
 
 #include "verdell/BuildFacts.h"
 #include "verdell/Diagnostics.h"
+#include "verdell/VerdellEditor.h"
 
 #include "appkit/support/ThreadRules.h"
 
@@ -163,7 +164,7 @@ Updates& VerdellProcessor::updatesHolder()
 
 juce::AudioProcessorEditor* VerdellProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VerdellEditor (*this);
 }
 
 //==============================================================================

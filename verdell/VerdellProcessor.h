@@ -128,6 +128,8 @@ public:
 
     /** Frees kept newer-format state bytes (the note stays). */
     void dropKeptSession();
+    /** Whether newer-format state bytes are kept (handed back to the host unchanged). */
+    [[nodiscard]] bool keepsNewerSession() const noexcept { return state.isKept(); }
     /** For the setup menu: the newer-format note with what became of the kept bytes; empty
         when no such state came. */
     [[nodiscard]] juce::String sessionNote();

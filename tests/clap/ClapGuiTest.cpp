@@ -10,7 +10,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 using verdell::test::ClapInstance;
 using verdell::test::ClapLibrary;
@@ -208,4 +213,90 @@ TEST_P (VerdellClapGui, EmbedsTheEditorInTheHostWindowAndClosesCleanly)
     EXPECT_TRUE (host.timers.empty());
     EXPECT_EQ (host.fdUnregisterFailures, 0);
     EXPECT_TRUE (window.children().empty());
+}
+
+// The resizable editor with a live GL view inside the host's window: the size calls answer
+// from the editor's 5:3 constrainer, and destroying the GUI while GL draws tears it down.
+TEST (VerdellClapGui, ResizesThroughTheConstrainerAndTearsALiveGlViewDownCleanly)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "needs an X display";
+    char pattern[] = "/tmp/verdell-clap-gl-XXXXXX";
+    ASSERT_NE (::mkdtemp (pattern), nullptr);
+    const std::string folder = pattern;
+    {
+        std::ofstream settings (folder + "/GL.settings");
+        settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"mode\" val=\"live\"/></PROPERTIES>\n";
+    }
+    ::setenv ("BRISQUEL_GL_DIR", folder.c_str(), 1);
+    const auto healthyStart = [&] {
+        std::ifstream in (folder + "/GL.settings");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str().find ("healthyRenderer") != std::string::npos;
+    };
+
+    HostWindow window;
+    ASSERT_TRUE (window.isOpen());
+    ClapLibrary library (VERDELL_CLAP_BUNDLE);
+    ASSERT_TRUE (library.isLoaded()) << library.error();
+    auto instance = std::make_unique<ClapInstance> (library, "com.quorvane.verdell", verdell::test::HostOptions { true });
+    ASSERT_TRUE (instance->isReady());
+    auto& host = instance->host();
+    const auto* plugin = instance->clapPlugin();
+    const auto* gui = instance->extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    ASSERT_NE (gui, nullptr);
+
+    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE (gui->can_resize (plugin));
+    clap_gui_resize_hints_t hints {};
+    ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+    EXPECT_TRUE (hints.can_resize_horizontally && hints.can_resize_vertically);
+    EXPECT_TRUE (hints.preserve_aspect_ratio);
+    ASSERT_GT (hints.aspect_ratio_height, 0u);
+    EXPECT_NEAR ((double) hints.aspect_ratio_width / hints.aspect_ratio_height, 5.0 / 3.0, 1.0e-3);
+
+    struct Row
+    {
+        uint32_t width, height, expectedWidth, expectedHeight;
+    };
+    for (const auto& row : { Row { 1000, 600, 1000, 600 }, Row { 300, 200, 600, 360 }, Row { 4000, 2400, 2400, 1440 },
+                             Row { 1200, 720, 1200, 720 } })
+    {
+        uint32_t width = row.width, height = row.height;
+        ASSERT_TRUE (gui->adjust_size (plugin, &width, &height));
+        EXPECT_EQ (width, row.expectedWidth) << row.width << " x " << row.height;
+        EXPECT_EQ (height, row.expectedHeight) << row.width << " x " << row.height;
+    }
+    uint32_t width = 1300, height = 700;
+    ASSERT_TRUE (gui->adjust_size (plugin, &width, &height));
+    EXPECT_LE (std::abs ((int) width * 3 - (int) height * 5), 5) << width << " x " << height;
+
+    clap_window_t parent {};
+    parent.api = CLAP_WINDOW_API_X11;
+    parent.x11 = window.handle();
+    ASSERT_TRUE (gui->set_parent (plugin, &parent));
+    ASSERT_TRUE (gui->show (plugin));
+    ASSERT_TRUE (host.runUntil ([&] { return window.children().size() == 1; }, editorTimeoutMs));
+    const auto child = window.children().front();
+
+    // The host sets a size: the editor lays out again at it.
+    ASSERT_TRUE (gui->set_size (plugin, 1200, 720));
+    EXPECT_TRUE (host.runUntil ([&] { return window.sizeOf (child) == std::make_pair (1200, 720); }, editorTimeoutMs));
+    ASSERT_TRUE (gui->get_size (plugin, &width, &height));
+    EXPECT_EQ (width, 1200u);
+    EXPECT_EQ (height, 720u);
+
+    // Live GL inside the host's window: the guard records a healthy start.
+    EXPECT_TRUE (host.runUntil ([&] { return healthyStart() && window.showsPaint (child); }, 120000))
+        << "no healthy GL start in the host's window";
+
+    // Destroyed while GL draws: the GL host stops before the editor's children go.
+    gui->destroy (plugin);
+    EXPECT_TRUE (host.runUntil ([&] { return window.children().empty(); }, editorTimeoutMs));
+    host.runFor (50);
+    instance->destroyPlugin();
+    EXPECT_TRUE (host.timers.empty());
+    EXPECT_TRUE (window.children().empty());
+    ::unsetenv ("BRISQUEL_GL_DIR");
+    std::filesystem::remove_all (folder);
 }

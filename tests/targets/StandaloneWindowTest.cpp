@@ -1,5 +1,8 @@
 #include "targets/standalone/StandaloneWindow.h"
 
+#include "tests/appkit/gl/GlTestSupport.h"
+#include "verdell/VerdellEditor.h"
+
 #include "tests/support/FakeAudioDevice.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/Screenshot.h"
@@ -75,5 +78,48 @@ TEST (StandaloneWindow, ShowsTheOptionsBarAboveTheEditor)
         EXPECT_TRUE (verdell::test::pumpUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 1; }));
     }
     folder.deleteRecursively();
+}
+
+TEST (StandaloneWindow, TheEditorOpensPaintsAndClosesTwiceAndTheSecondShowsTheFirstsLastPicture)
+{
+    brisquel::test::TempFolder folder;
+    brisquel::test::writeSettings (folder.file(), { { "mode", "live" } });
+    ::setenv ("BRISQUEL_GL_DIR", folder.path().toRawUTF8(), 1);
+    {
+        StandaloneHolder::Options options;
+        options.settingsFile = folder.file().getChildFile ("Standalone.settings");
+        options.addDeviceTypes = [] (juce::AudioDeviceManager& manager) {
+            manager.addAudioDeviceType (std::make_unique<verdell::test::FakeAudioDeviceType> (
+                std::vector<verdell::test::FakeAudioDeviceType::Entry> { { "Desk", 4 } }));
+        };
+        StandaloneHolder holder (options);
+        ASSERT_TRUE (holder.startAudio());
+        verdell::test::tolerateXErrors();
+        auto& slot = dynamic_cast<verdell::VerdellProcessor&> (holder.processor()).getKeptFrame();
+        for (int opening = 0; opening < 2; ++opening)
+        {
+            EXPECT_EQ (slot.isValid(), opening == 1) << "the first closing leaves its last picture";
+            StandaloneWindow window ("Verdell window test", holder);
+            window.setTopLeftPosition (40, 40);
+            auto* editor = dynamic_cast<verdell::VerdellEditor*> (window.content().editor());
+            ASSERT_NE (editor, nullptr) << "the product's editor, not a generic one";
+            EXPECT_TRUE (editor->isStandalone());
+            EXPECT_FALSE (slot.isValid()) << "an opening takes the kept frame out of the slot";
+            EXPECT_NE (editor->getLoadRun().getInput(), nullptr);
+            EXPECT_TRUE (editor->getInputButton().label.startsWith ("IN ")) << editor->getInputButton().label;
+
+            // Live, and at rest long enough for the closing to read the picture back.
+            ASSERT_TRUE (verdell::test::pumpUntil ([&] { return editor->getTankView().isCaptureArmed(); }, 120000))
+                << "opening " << opening << ": no live picture";
+            juce::String error;
+            const auto image = verdell::test::captureWindow (window, &error);
+            ASSERT_TRUE (image.isValid()) << error;
+            verdell::test::writePng (image, "standalone_editor_" + juce::String (opening + 1));
+            EXPECT_TRUE (verdell::test::regionDiffers (image, { 0, StandaloneContent::barHeight, 1000, 50 },
+                                                       juce::Colour (0xff101019), 2000));
+        }
+        EXPECT_TRUE (slot.isValid()) << "the second closing left its picture for the next";
+    }
+    ::unsetenv ("BRISQUEL_GL_DIR");
 }
 } // namespace

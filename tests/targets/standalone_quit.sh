@@ -7,6 +7,7 @@ set -u
 app=$1
 tool=$2
 picture=$3
+mkdir -p "$(dirname "$picture")"
 : "${DISPLAY:?the standalone needs a display (the test script starts Xvfb)}"
 
 home=$(mktemp -d)

@@ -209,6 +209,11 @@ public:
 
     /** Builds the record of what moves in the next frame and publishes it for the GL side. */
     void publishFrame();
+    /** Forgets that the GL side drew its first frames, so the live picture waits for new
+        ones; the editor calls it before each GL start. */
+    void clearGlReady() { gl.clearReady(); }
+    /** Whether the view noticed that the room's textures failed: it shows pictures for good. */
+    [[nodiscard]] bool hasTextureFailure() const noexcept { return texturesFailedSeen; }
     /** Forgets that a frame state was published, so the next tick publishes again; the
         editor calls it before each GL start. */
     void clearFramePublished() noexcept { framePublished.store (false); }
