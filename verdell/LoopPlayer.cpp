@@ -148,6 +148,13 @@ void LoopPlayer::prepare (double deviceSampleRate) noexcept
     unlock();
 }
 
+void LoopPlayer::rewind() noexcept
+{
+    lock();
+    position = 0.0;
+    unlock();
+}
+
 void LoopPlayer::render (float* const* channels, int numChannels, int numSamples) noexcept
 {
     if (! isPlaying() || numChannels <= 0 || numSamples <= 0)

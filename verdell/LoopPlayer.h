@@ -23,6 +23,9 @@ public:
     /** Takes the device rate (48000 when not usable) and rewinds, under the guard. */
     void prepare (double deviceSampleRate) noexcept;
 
+    /** Back to the loop's start, under the guard. Message thread. */
+    void rewind() noexcept;
+
     /** Starts or stops playback. */
     void setPlaying (bool shouldPlay) noexcept { playing.store (shouldPlay, std::memory_order_release); }
     /** Whether the loop replaces the input. */

@@ -161,8 +161,7 @@ void VerdellEditor::togglePlay()
     if (loop.isPlaying())
     {
         loop.setPlaying (false);
-        // Rewinds under the loop's guard, at the rate the processor was prepared for.
-        loop.prepare (processor.getSampleRate());
+        loop.rewind();
     }
     else
     {

@@ -1,5 +1,7 @@
 #include "lumivex/rig/Rig.h"
 
+#include "lumivex/MatrixMath.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -96,20 +98,6 @@ namespace
             visit (text.substr (0, end));
             text.remove_prefix (std::min (end + 1, text.size()));
         }
-    }
-
-    Matrix multiply (const Matrix& a, const Matrix& b)
-    {
-        Matrix m {};
-        for (std::size_t column = 0; column < 4; ++column)
-            for (std::size_t row = 0; row < 4; ++row)
-            {
-                float sum = 0.0f;
-                for (std::size_t k = 0; k < 4; ++k)
-                    sum += a[k * 4 + row] * b[column * 4 + k];
-                m[column * 4 + row] = sum;
-            }
-        return m;
     }
 
     /** Takes a tank-frame point (x, y, z), z up, to the room's y-up axes: (x, z, −y). */

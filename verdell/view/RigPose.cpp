@@ -3,6 +3,7 @@
 
 #include "verdell/view/RigPose.h"
 
+#include "lumivex/MatrixMath.h"
 #include "verdell/view/ControlPose.h"
 
 #include <algorithm>
@@ -14,33 +15,12 @@ namespace verdell::view
 namespace
 {
 using lumivex::Matrix;
+using lumivex::multiply;
+using lumivex::transformPoint;
+using lumivex::translation;
 using lumivex::Vec3;
 
 constexpr Matrix identity { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
-
-// Column-major: element (row r, column c) at c·4 + r; b is applied first.
-Matrix multiply (const Matrix& a, const Matrix& b) noexcept
-{
-    Matrix m {};
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += a[(size_t) (k * 4 + r)] * b[(size_t) (c * 4 + k)];
-            m[(size_t) (c * 4 + r)] = sum;
-        }
-    return m;
-}
-
-Matrix translation (Vec3 t) noexcept
-{
-    auto m = identity;
-    m[12] = t.x;
-    m[13] = t.y;
-    m[14] = t.z;
-    return m;
-}
 
 // A turn by `degrees` about the unit `axis`, counter-clockwise seen from its tip.
 Matrix rotation (Vec3 axis, float degrees) noexcept
@@ -67,13 +47,6 @@ Matrix rigidInverse (const Matrix& m) noexcept
     for (int row = 0; row < 3; ++row)
         r[(size_t) (12 + row)] = -(r[(size_t) row] * m[12] + r[(size_t) (4 + row)] * m[13] + r[(size_t) (8 + row)] * m[14]);
     return r;
-}
-
-Vec3 transformPoint (const Matrix& m, Vec3 p) noexcept
-{
-    return { m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-             m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14] };
 }
 
 float smoothstep (float x) noexcept

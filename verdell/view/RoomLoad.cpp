@@ -1,5 +1,6 @@
 #include "verdell/view/RoomLoad.h"
 
+#include "lumivex/MatrixMath.h"
 #include "lumivex/Renderer.h"
 #include "verdell/Diagnostics.h"
 #include "verdell/view/RoomFileReader.h"
@@ -20,13 +21,6 @@ namespace
         return "cam_mk" + std::to_string (model + 1) + "_" + static_cast<char> ('a' + look);
     }
 
-    lumivex::Vec3 transformPoint (const lumivex::Matrix& m, lumivex::Vec3 p)
-    {
-        return { m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-                 m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14] };
-    }
-
     /** The world box of the tank's frame box (±0.6 along, ±0.36 across, −0.07 to 0.25 up). */
     void measureTank (RoomData& data)
     {
@@ -37,11 +31,11 @@ namespace
             for (const float y : { -0.36f, 0.36f })
                 for (const float z : { -0.07f, 0.25f })
                 {
-                    const auto p = transformPoint (tank, { x, y, z });
+                    const auto p = lumivex::transformPoint (tank, { x, y, z });
                     data.tankMin = { std::min (data.tankMin.x, p.x), std::min (data.tankMin.y, p.y), std::min (data.tankMin.z, p.z) };
                     data.tankMax = { std::max (data.tankMax.x, p.x), std::max (data.tankMax.y, p.y), std::max (data.tankMax.z, p.z) };
                 }
-        data.tankPoint = transformPoint (tank, { 0.0f, 0.0f, 0.06f });
+        data.tankPoint = lumivex::transformPoint (tank, { 0.0f, 0.0f, 0.06f });
     }
 
     void logRigLine (const std::string& line)

@@ -255,13 +255,6 @@ std::vector<Vec3> outlineCircle (Vec3 centre, Vec3 axisIn, float radius)
     return points;
 }
 
-Vec3 transformPoint (const lumivex::Matrix& m, Vec3 p) noexcept
-{
-    return { m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-             m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14] };
-}
-
 Vec3 transformVector (const lumivex::Matrix& m, Vec3 v) noexcept
 {
     return { m[0] * v.x + m[4] * v.y + m[8] * v.z,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumivex/MatrixMath.h"
 #include "lumivex/Scene.h"
 #include "lumivex/View.h"
 
@@ -58,8 +59,8 @@ struct Ray
 /** 48 points on the circle of `radius` about `centre` square to `axis`. */
 [[nodiscard]] std::vector<lumivex::Vec3> outlineCircle (lumivex::Vec3 centre, lumivex::Vec3 axis, float radius);
 
-/** `m` · (p, 1). */
-[[nodiscard]] lumivex::Vec3 transformPoint (const lumivex::Matrix& m, lumivex::Vec3 p) noexcept;
+/** `m` · (p, 1): the scene model's own. */
+using lumivex::transformPoint;
 /** `m` · (v, 0). */
 [[nodiscard]] lumivex::Vec3 transformVector (const lumivex::Matrix& m, lumivex::Vec3 v) noexcept;
 /** The inverse of `m`; false when its determinant is below 1e-20 in magnitude. */
