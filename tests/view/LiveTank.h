@@ -9,6 +9,7 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/support/Screenshot.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,15 +27,16 @@ struct Strip final : juce::Component
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff3a3a48)); }
 };
 
-/** A 320 × 160 tank view above a 40 pixel strip in a window the GL host draws, with the
-    shared room and the program's GL side; small shadow, focus and probe maps keep the
-    software renderer quick. */
+/** A tank view (320 × 160 unless told) above a 40 pixel strip in a window the GL host
+    draws, with the shared room and the program's GL side; small shadow, focus and probe
+    maps keep the software renderer quick. */
 struct LiveTank
 {
     static constexpr int width = 320, height = 160, stripHeight = 40;
 
-    /** The view starts on tank `model` and `look` (the room camera with the sunset by default). */
-    explicit LiveTank (int model = 1, int look = 2)
+    /** The view starts on tank `model` and `look` (the room camera with the sunset by
+        default), `viewWidth` × `viewHeight` pixels at display scale 1. */
+    explicit LiveTank (int model = 1, int look = 2, int viewWidth = width, int viewHeight = height)
     {
         brisquel::test::writeSettings (folder.file(), { { "mode", "live" } });
         brisquel::appkit::GpuHost::Options options;
@@ -62,15 +64,16 @@ struct LiveTank
 
         window.addAndMakeVisible (*view);
         window.addAndMakeVisible (strip);
-        view->setBounds (0, 0, width, height);
-        view->setOpeningSize (width, height);
-        strip.setBounds (0, height, width, stripHeight);
+        view->setBounds (0, 0, viewWidth, viewHeight);
+        view->setOpeningSize (viewWidth, viewHeight);
+        strip.setBounds (0, viewHeight, viewWidth, stripHeight);
         host->onTick = [this] { view->tick (0.0f); };
         host->onFallback = [this] (const juce::String& reason) {
             fallbackReason = reason;
             view->setLiveOff (reason);
         };
-        showOnDesktop (window, { 700, 40, width, height + stripHeight });
+        // Kept inside the test display, which is 1600 pixels wide.
+        showOnDesktop (window, { std::min (700, 1600 - viewWidth), 40, viewWidth, viewHeight + stripHeight });
     }
 
     ~LiveTank()

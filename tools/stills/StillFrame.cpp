@@ -2,6 +2,8 @@
 
 #include "lumivex/MatrixMath.h"
 #include "verdell/view/Room.h"
+#include "verdell/view/RoomLoad.h"
+#include "verdell/view/TextureDecode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,24 @@ std::vector<float> planetTurns (const lumivex::Scene& scene)
     return std::vector<float> (scene.planets.size(), 0.0f);
 }
 } // namespace
+
+std::string loadRoomWithPixels (verdell::view::RoomData& room)
+{
+    namespace vv = verdell::view;
+    const auto sets = vv::RoomResources::embedded();
+    std::vector<vv::TextureJob> jobs;
+    auto error = vv::loadRoom (*sets, room, jobs);
+    if (! error.empty())
+        return "the room: " + error;
+    const auto roomFile = sets->roomFile (vv::roomFileName);
+    for (std::size_t i = 0; i < jobs.size() && i < room.scene.textures.size(); ++i)
+    {
+        error = vv::decodeTexture (*sets, roomFile, jobs[i], room.scene.textures[i]);
+        if (! error.empty())
+            return "the room's textures: " + error;
+    }
+    return {};
+}
 
 void restPose (const lumivex::verdell::Rig& rig, std::vector<lumivex::Matrix>& poses, lumivex::SpringSet& springs)
 {

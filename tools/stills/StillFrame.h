@@ -13,6 +13,7 @@
 #include "verdell/view/RoomData.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace verdell::tools
@@ -28,6 +29,10 @@ struct StillFrame
     lumivex::SpringSet springs;              ///< the springs
     std::vector<float> planetTurns;          ///< per scene planet, its extra turn in radians
 };
+
+/** Loads the embedded room into `room` with every texture's pixels decoded, as the live
+    view has it when it builds its renderer. Returns the reason it failed, or an empty text. */
+[[nodiscard]] std::string loadRoomWithPixels (verdell::view::RoomData& room);
 
 /** The still of tank model `model` (0 MK-I, 1 MK-II) in look `look` (0..2): the room camera
     of that model and look, every control at the travel it is shown at, the springs at rest,

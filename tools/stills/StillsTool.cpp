@@ -15,8 +15,6 @@
 #include "tools/headless/HeadlessGl.h"
 #include "tools/png/PngWriter.h"
 #include "tools/stills/StillFrame.h"
-#include "verdell/view/RoomLoad.h"
-#include "verdell/view/TextureDecode.h"
 
 #include <webp/decode.h>
 #include <webp/encode.h>
@@ -68,25 +66,6 @@ std::vector<Picture> allPictures()
         }
     pictures.push_back ({ "splash", "verdell_splash_sky.webp", -1, 0 });
     return pictures;
-}
-
-/** The loaded room with every texture's pixels, as the live view has it when it builds its
-    renderer. */
-std::string loadRoomWithPixels (vv::RoomData& room)
-{
-    const auto sets = vv::RoomResources::embedded();
-    std::vector<vv::TextureJob> jobs;
-    auto error = vv::loadRoom (*sets, room, jobs);
-    if (! error.empty())
-        return "the room: " + error;
-    const auto roomFile = sets->roomFile (vv::roomFileName);
-    for (std::size_t i = 0; i < jobs.size() && i < room.scene.textures.size(); ++i)
-    {
-        error = vv::decodeTexture (*sets, roomFile, jobs[i], room.scene.textures[i]);
-        if (! error.empty())
-            return "the room's textures: " + error;
-    }
-    return {};
 }
 
 /** RGBA rows from the top as lossy WebP. Quality 90 keeps the noise of the renderer's soft
@@ -246,7 +225,7 @@ int main (int argc, char** argv)
 
     const auto started = Clock::now();
     vv::RoomData room;
-    if (const auto error = loadRoomWithPixels (room); ! error.empty())
+    if (const auto error = vt::loadRoomWithPixels (room); ! error.empty())
         return fail (error);
     const double loadSeconds = secondsSince (started);
 
