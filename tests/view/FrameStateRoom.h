@@ -4,6 +4,7 @@
 // knob, a lock lever that slides sideways, a static tank wall behind them, a draw of the
 // room outside the tank, the four spring lanes and the sky's planets as given.
 
+#include "UnitTriangle.h"
 #include "verdell/view/RoomData.h"
 
 #include <initializer_list>
@@ -18,13 +19,7 @@ inline std::shared_ptr<view::RoomData> frameStateRoom (std::initializer_list<con
 {
     auto data = std::make_shared<view::RoomData>();
     auto& scene = data->scene;
-    lumivex::Scene::Primitive triangle;
-    triangle.positions = { -1, -1, 0, 1, -1, 0, 0, 1, 0 };
-    triangle.indices = { 0, 1, 2 };
-    triangle.min = { -1, -1, 0 };
-    triangle.max = { 1, 1, 0 };
-    scene.primitives.push_back (triangle);
-    scene.meshes.push_back ({ 0 });
+    test::addUnitTriangle (scene);
     const auto placed = [] (float x, float y, float z, float s) {
         return lumivex::Matrix { s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, x, y, z, 1 };
     };

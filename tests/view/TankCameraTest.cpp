@@ -1,5 +1,6 @@
 // Camera frames, blends and picking against crafted scenes.
 
+#include "UnitTriangle.h"
 #include "verdell/view/ControlPose.h"
 #include "verdell/view/TankCamera.h"
 
@@ -31,13 +32,7 @@ lumivex::Matrix translateScale (Vec3 t, float s)
 lumivex::Scene oneTriangleScene()
 {
     lumivex::Scene scene;
-    lumivex::Scene::Primitive triangle;
-    triangle.positions = { -1, -1, 0, 1, -1, 0, 0, 1, 0 };
-    triangle.indices = { 0, 1, 2 };
-    triangle.min = { -1, -1, 0 };
-    triangle.max = { 1, 1, 0 };
-    scene.primitives.push_back (triangle);
-    scene.meshes.push_back ({ 0 });
+    verdell::test::addUnitTriangle (scene);
     for (const auto& m : { translateScale ({ 0, 1.7f, -5 }, 1.0f),       // 0: far
                            translateScale ({ 0, 1.7f, -3 }, 0.5f),       // 1: nearer, smaller
                            translateScale ({ 0, 1.7f, -2 }, 0.0f),       // 2: singular, skipped

@@ -2,6 +2,7 @@
 // springs selector and a latch, each one small triangle in front of the camera. Every drag,
 // click, double click and wheel step keeps the gestures balanced.
 
+#include "UnitTriangle.h"
 #include "TankViewFixture.h"
 #include "verdell/view/Room.h"
 
@@ -23,13 +24,7 @@ std::shared_ptr<view::RoomData> craftedRoom()
 {
     auto data = std::make_shared<view::RoomData>();
     auto& scene = data->scene;
-    lumivex::Scene::Primitive triangle;
-    triangle.positions = { -1, -1, 0, 1, -1, 0, 0, 1, 0 };
-    triangle.indices = { 0, 1, 2 };
-    triangle.min = { -1, -1, 0 };
-    triangle.max = { 1, 1, 0 };
-    scene.primitives.push_back (triangle);
-    scene.meshes.push_back ({ 0 });
+    test::addUnitTriangle (scene);
     struct Part { const char* name; float x, y; };
     const Part parts[] = {
         { "ctl_dwell_knob", -0.3f, 0.0f }, { "ctl_kick_plunger", 0.0f, 0.0f }, { "ctl_lock_lever", 0.3f, 0.0f },
