@@ -1,6 +1,7 @@
 #include "tools/stills/StillFrame.h"
 
 #include "lumivex/MatrixMath.h"
+#include "verdell/view/LiveRendererSettings.h"
 #include "verdell/view/Room.h"
 #include "verdell/view/RoomLoad.h"
 #include "verdell/view/TextureDecode.h"
@@ -12,23 +13,6 @@ namespace verdell::tools
 {
 namespace
 {
-constexpr lumivex::Matrix identity { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
-
-/** The settings the live view builds its renderer with, and sets again before each frame. */
-lumivex::Renderer::Settings liveSettings (const verdell::view::RoomData& room)
-{
-    lumivex::Renderer::Settings settings;
-    settings.scale = 1.0f;
-    settings.focus = true;
-    settings.focusLo = room.tankMin;
-    settings.focusHi = room.tankMax;
-    settings.env = true;
-    settings.envPosition = room.tankPoint;
-    settings.roomMapSize = 2048;
-    settings.focusMapSize = 4096;
-    return settings;
-}
-
 /** One zero turn per planet; "jupiter" turns with the beat, and its phase here is 0. */
 std::vector<float> planetTurns (const lumivex::Scene& scene)
 {
@@ -56,7 +40,7 @@ std::string loadRoomWithPixels (verdell::view::RoomData& room)
 
 void restPose (const lumivex::verdell::Rig& rig, std::vector<lumivex::Matrix>& poses, lumivex::SpringSet& springs)
 {
-    poses.assign (rig.drawControl.size(), identity);
+    poses.assign (rig.drawControl.size(), lumivex::identityMatrix());
 
     springs = lumivex::SpringSet {};
     springs.meanRadius = rig.coilMeanRadius;
@@ -77,7 +61,7 @@ StillFrame stillFrame (const verdell::view::RoomData& room, int model, int look)
     const auto l = static_cast<std::size_t> (std::clamp (look, 0, 2));
 
     StillFrame frame;
-    frame.settings = liveSettings (room);
+    frame.settings = verdell::view::liveRendererSettings (room);
     frame.drawClasses = room.movingDraws;
     frame.device = static_cast<std::int32_t> (m) + 1;
     frame.view = verdell::view::Room::cameraView (room.cameras[m][l]);

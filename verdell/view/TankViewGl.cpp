@@ -9,6 +9,7 @@
 #include "appkit/support/ThreadRules.h"
 #include "lumivex/gl/GlEnums.h"
 #include "verdell/Diagnostics.h"
+#include "verdell/view/LiveRendererSettings.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -23,9 +24,6 @@ namespace
 {
 namespace gle = lumivex::gl;
 
-// The room's sun map and the tank's focus maps, in pixels: set before every drawn frame.
-constexpr std::int32_t roomMapPixels = 2048;
-constexpr std::int32_t focusMapPixels = 4096;
 // Full frames drawn after a build before the live picture counts as ready.
 constexpr int warmUpFrames = 2;
 
@@ -115,16 +113,9 @@ bool TankView::buildRenderer (unsigned int hostFbo)
     auto made = std::make_unique<lumivex::Renderer> (s.gl);
     made->log = TankGlSide::logSink();
     made->drawClasses = data.movingDraws;
-    auto& settings = made->settings;
-    settings.focus = true;
-    settings.focusLo = data.tankMin;
-    settings.focusHi = data.tankMax;
-    settings.env = true;
-    settings.envPosition = data.tankPoint;
-    settings.roomMapSize = roomMapPixels;
-    settings.focusMapSize = focusMapPixels;
+    made->settings = liveRendererSettings (data);
     if (s.hooks.settings)
-        s.hooks.settings (settings);
+        s.hooks.settings (made->settings);
     {
         const std::scoped_lock hold (lock);
         made->poses = published.poses;
@@ -187,8 +178,9 @@ void TankView::render (const brisquel::appkit::GpuFrame& frame)
     }
 
     auto& r = *s.renderer;
-    r.settings.roomMapSize = roomMapPixels;
-    r.settings.focusMapSize = focusMapPixels;
+    // Set again before every drawn frame, whatever else changed the settings since.
+    r.settings.roomMapSize = liveRoomMapSize;
+    r.settings.focusMapSize = liveFocusMapSize;
     if (s.hooks.settings)
         s.hooks.settings (r.settings);
 
